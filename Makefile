@@ -4,14 +4,14 @@
 #   make build  build both artifacts without running anything
 #   make sanitize  the POSIX build and its tests under ASan and UBSan
 #   make fuzz   each fuzz target for FUZZ_SECONDS seconds (default 60)
-#   make bench  build the POSIX release build and run the benchmark
+#   make bench  build the release build with the benchmark programs and run them
 
 PACKAGES := cmake make g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
             wine wine64 clang-format clang-tidy xvfb xclip xsel \
             zsh fish man-db groff-base dpkg-dev file libbenchmark-dev valgrind \
             strace clang libclang-rt-14-dev
 
-POSIX_TAVREL := build/posix/tavrel
+RELEASE_TAVREL := build/release/tavrel
 WINDOWS_TAVREL := build/windows/tavrel.exe
 
 .PHONY: all run build test lint format deps clean
@@ -41,9 +41,9 @@ build: deps
 	cmake --build --preset windows
 
 run: deps
-	cmake --preset posix
-	cmake --build --preset posix --target tavrel
-	$(POSIX_TAVREL)
+	cmake --preset release
+	cmake --build --preset release --target tavrel
+	$(RELEASE_TAVREL)
 
 test: build lint
 	ctest --preset posix
@@ -79,23 +79,25 @@ lint: deps
 # The release build, the whole-process timings over sibling trees and the
 # micro-benchmarks of the sort and the selection.
 bench: deps
-	cmake --preset posix-release
-	cmake --build --preset posix-release
-	bench/run.sh build/posix-release
-	build/posix-release/bench_micro --benchmark_min_time=0.2
+	cmake --preset bench
+	cmake --build --preset bench
+	bench/run.sh build/bench
+	build/bench/bench_micro --benchmark_min_time=0.2
 
 # The POSIX build under PREFIX, staged under DESTDIR when that is given.
 PREFIX ?= /usr/local
 install: deps
-	cmake --preset posix
-	cmake --build --preset posix --target tavrel
-	DESTDIR='$(DESTDIR)' cmake --install build/posix --prefix '$(PREFIX)'
+	cmake --preset release
+	cmake --build --preset release --target tavrel
+	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)'
 
 # The Debian package of the POSIX build and the Windows zip.
 package: build
-	cd build/posix && cpack -G DEB
+	cmake --preset release
+	cmake --build --preset release --target tavrel
+	cd build/release && cpack -G DEB
 	cd build/windows && cpack -G ZIP
-	@ls build/posix/*.deb build/windows/*.zip
+	@ls build/release/*.deb build/windows/*.zip
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
