@@ -4,6 +4,14 @@
 
 namespace tavrel::posix {
 
+namespace {
+thread_local std::uint32_t last_error = 0;
+}  // namespace
+
+std::uint32_t LastError() noexcept { return last_error; }
+void SetLastError(std::uint32_t code) noexcept { last_error = code; }
+void SetLastErrorFromErrno() noexcept { last_error = LastErrorFromErrno(errno); }
+
 // The one place where errno values become Windows last-error codes; the
 // error-number table of the failure record then applies to both builds.
 std::uint32_t LastErrorFromErrno(int error) noexcept {
@@ -13,11 +21,11 @@ std::uint32_t LastErrorFromErrno(int error) noexcept {
     case EMFILE:
     case ENFILE: return 4;  // too many open files
     case EACCES:
-    case EPERM: return 5;                     // access denied
-    case EBADF: return ERROR_INVALID_HANDLE;  // 6
-    case ENOMEM: return 8;                    // not enough memory
-    case EFAULT: return 487;                  // invalid address
-    case EROFS: return 19;                    // write protected
+    case EPERM: return 5;                         // access denied
+    case EBADF: return ERROR_INVALID_HANDLE;      // 6
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;  // 8
+    case EFAULT: return 487;                      // invalid address
+    case EROFS: return 19;                        // write protected
     case ENODEV:
     case ENXIO: return 20;    // device not found
     case EXDEV: return 17;    // not the same device
@@ -33,7 +41,7 @@ std::uint32_t LastErrorFromErrno(int error) noexcept {
     case ELOOP: return 1921;                      // cannot resolve the name
     case ERANGE: return 122;                      // insufficient buffer
     case ENOTEMPTY: return 145;                   // directory not empty
-    default: return 1;                            // invalid function
+    default: return ERROR_INVALID_FUNCTION;       // 1
   }
 }
 

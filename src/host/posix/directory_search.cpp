@@ -1,0 +1,176 @@
+#include "host/posix/directory_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/posix/ansi_code_page.h"
+#include "host/posix/last_error.h"
+#include "host/posix/path_bytes.h"
+
+namespace tavrel::posix {
+
+namespace {
+
+// An open listing: the directory stream. Entries whose type needs a look
+// through a link are examined relative to its descriptor.
+struct Search {
+  DIR* stream;
+};
+
+bool IsDotEntry(const char* name) noexcept {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// The attribute word of one entry. A name beginning with "." is hidden, as
+// shells and file managers hide it; "." and ".." name the folder and its
+// parent, and are plain directories as on Windows. There is no system
+// attribute. A symbolic link is a reparse point, and a directory as well
+// when it resolves to one; an entry of unknown type is looked at first.
+std::uint32_t AttributesOf(int folder, const dirent& entry) noexcept {
+  std::uint32_t attributes = 0;
+  if (entry.d_name[0] == '.' && !IsDotEntry(entry.d_name)) {
+    attributes |= FILE_ATTRIBUTE_HIDDEN;
+  }
+  bool directory = entry.d_type == DT_DIR;
+  bool link = entry.d_type == DT_LNK;
+  if (entry.d_type == DT_UNKNOWN) {
+    struct stat own {};
+    if (fstatat(folder, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+      directory = S_ISDIR(own.st_mode);
+      link = S_ISLNK(own.st_mode);
+    }
+  }
+  if (link) {
+    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    struct stat target {};
+    directory = fstatat(folder, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  }
+  if (directory) {
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  }
+  return attributes != 0 ? attributes : 0x80;  // FILE_ATTRIBUTE_NORMAL
+}
+
+// Fills the find data for one entry: its attributes and its long name in
+// UTF-16. Times, sizes and the short name stay zero: nothing reads them.
+// False when the name does not fit the record's 260 units.
+bool Describe(const Search& search, const dirent& entry, DirEntryInfo* data) noexcept {
+  const auto* name = reinterpret_cast<const std::uint8_t*>(entry.d_name);
+  const auto length = static_cast<std::uint32_t>(std::strlen(entry.d_name));
+  constexpr std::uint32_t kNameUnits = sizeof data->cFileName / sizeof data->cFileName[0];
+  std::memset(data, 0, sizeof *data);
+  // The name with room for its terminator, or 0 when it does not fit.
+  if (BytesToUtf16(name, length, data->cFileName, kNameUnits - 1) == 0) {
+    return false;
+  }
+  data->dwFileAttributes = AttributesOf(dirfd(search.stream), entry);
+  return true;
+}
+
+// Fetches the next entry into data, "." and ".." included as on Windows;
+// false with ERROR_NO_MORE_FILES at the end, or the errno's code when
+// reading fails. A name too long for the record is passed over.
+bool NextEntry(Search& search, DirEntryInfo* data) noexcept {
+  DirEntryInfo scratch{};
+  DirEntryInfo* target = data != nullptr ? data : &scratch;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(search.stream);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        SetLastErrorFromErrno();
+      } else {
+        SetLastError(ERROR_NO_MORE_FILES);
+      }
+      return false;
+    }
+    if (Describe(search, *entry, target)) {
+      return true;
+    }
+  }
+}
+
+// The folder that a pattern lists, in storage the caller frees, or nullptr
+// with the last-error code set.
+char* FolderOfPattern(const char16_t* pattern) noexcept {
+  char* path = PathBytes(pattern);
+  if (path == nullptr) {
+    return nullptr;
+  }
+  char* slash = std::strrchr(path, '/');
+  char* last = slash != nullptr ? slash + 1 : path;
+  if (std::strcmp(last, "*") != 0 && std::strcmp(last, "*.*") != 0) {
+    std::free(path);
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  if (slash == nullptr) {
+    path[0] = '.';
+    path[1] = '\0';
+  } else if (slash == path) {
+    path[1] = '\0';  // the root
+  } else {
+    *slash = '\0';
+  }
+  return path;
+}
+
+bool IsSearch(Handle search) noexcept { return search != INVALID_HANDLE_VALUE && search != 0; }
+
+}  // namespace
+
+Handle StartSearch(const char16_t* pattern, DirEntryInfo* data) noexcept {
+  char* folder = FolderOfPattern(pattern);
+  if (folder == nullptr) {
+    return INVALID_HANDLE_VALUE;
+  }
+  DIR* stream = opendir(folder);
+  std::free(folder);
+  if (stream == nullptr) {
+    SetLastErrorFromErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* search = static_cast<Search*>(std::malloc(sizeof(Search)));
+  if (search == nullptr) {
+    closedir(stream);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+  }
+  search->stream = stream;
+  if (!NextEntry(*search, data)) {
+    // An empty folder has no first entry, as a drive root without any.
+    if (LastError() == ERROR_NO_MORE_FILES) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+    }
+    closedir(stream);
+    std::free(search);
+    return INVALID_HANDLE_VALUE;
+  }
+  return reinterpret_cast<Handle>(search);
+}
+
+bool ContinueSearch(Handle search, DirEntryInfo* data) noexcept {
+  if (!IsSearch(search)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  return NextEntry(*reinterpret_cast<Search*>(search), data);
+}
+
+bool EndSearch(Handle search) noexcept {
+  if (!IsSearch(search)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  auto* open = reinterpret_cast<Search*>(search);
+  closedir(open->stream);
+  std::free(open);
+  return true;
+}
+
+}  // namespace tavrel::posix
