@@ -60,12 +60,11 @@ mkdir -p "$c/apple" "$c/Banana" "$c/cherry"
 expect "$c/apple" "Moving to next directory (Banana)"
 expect "$c/Banana" "Moving to next directory (cherry)"
 
-# Spaces and letters outside ASCII, printed in the host's code page.
+# Spaces and letters outside ASCII, printed as UTF-8 by both builds.
 n=$work/names
 mkdir -p "$n/My Folder" "$n/Zulu" "$n/Äpfel"
-if [ "$host" = windows ]; then apfel=$'\xC4pfel'; else apfel='Äpfel'; fi
 expect "$n/My Folder" "Moving to next directory (Zulu)"
-expect "$n/Zulu" "Moving to next directory ($apfel)"
+expect "$n/Zulu" "Moving to next directory (Äpfel)"
 expect "$n/Äpfel" "Looping back to start (My Folder)"
 
 # The root: nothing matches its empty leaf.

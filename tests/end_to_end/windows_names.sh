@@ -1,0 +1,81 @@
+#!/bin/bash
+# Names beyond the ANSI code page on Windows: tavrel.exe runs with UTF-8 as
+# its process code page, so each name goes through the listing, the sort,
+# the leaf match, the line, the clipboard and the move exactly. The line
+# reaches a file or a pipe as UTF-8 bytes; the clipboard is read back by
+# the probe; Wine's relay trace of SetCurrentDirectoryW shows the move.
+. "$(dirname "$0")/common.sh"
+require iconv od
+
+probe=$(dirname "$program")/clipboard_probe.exe
+
+# The first clipboard use starts Wine's desktop process, which would hold
+# on to a pipe it inherits: start it with nothing to inherit.
+# shellcheck disable=SC2086 # the runner is a command with arguments
+$runner "$probe" read-text </dev/null >/dev/null 2>&1
+
+# Trace only the change of directory, and leave the prefix as it was.
+relay_key='HKCU\Software\Wine\Debug'
+# shellcheck disable=SC2086
+$runner reg add "$relay_key" /v RelayInclude /t REG_SZ /d KERNEL32.SetCurrentDirectoryW /f \
+  </dev/null >/dev/null 2>&1 || fail "could not narrow the relay trace"
+# shellcheck disable=SC2086
+trap '$runner reg delete "$relay_key" /v RelayInclude /f </dev/null >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+# A name as Wine's trace writes a UTF-16 text: printable ASCII as it is,
+# any other unit as a backslash and four hexadecimal digits.
+traced() {
+  local unit
+  for unit in $(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -v -tx2 --endian=big); do
+    if [ $((16#$unit)) -ge 32 ] && [ $((16#$unit)) -lt 127 ]; then
+      printf '%b' "\\x${unit:2:2}"
+    else
+      printf '\\%s' "$unit"
+    fi
+  done
+}
+
+# check FROM NEXT LINE_START : runs tavrel in FROM, its output once to a
+# file and once to a pipe; wants LINE_START (NEXT) as UTF-8, the clipboard
+# text cd "..\NEXT" and a successful move into NEXT.
+check() {
+  local from=$1 next=$2 start=$3
+  printf '%s (%s)\r\n' "$start" "$next" >"$work/expected"
+  # shellcheck disable=SC2086
+  (cd "$dir/$from" && WINEDEBUG=+relay $runner "$program" >"$work/out" 2>"$work/trace" </dev/null)
+  status=$?
+  [ "$status" -eq 0 ] || fail "from $from: exit code $status"
+  cmp -s "$work/out" "$work/expected" ||
+    fail "from $from, to a file: got $(od -An -tx1 "$work/out" | tr -s ' \n' ' ')"
+
+  # shellcheck disable=SC2086
+  (cd "$dir/$from" && $runner "$program" </dev/null 2>/dev/null | cat >"$work/piped")
+  cmp -s "$work/piped" "$work/expected" ||
+    fail "from $from, to a pipe: got $(od -An -tx1 "$work/piped" | tr -s ' \n' ' ')"
+
+  { printf 'cd "..\\%s"' "$next" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
+  # shellcheck disable=SC2086
+  $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
+  cmp -s "$work/clip" "$work/clip_expected" ||
+    fail "from $from, clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+
+  local call
+  call=$(grep -a -A1 "SetCurrentDirectoryW([0-9a-f]* L\"$(traced "$next" | sed 's/\\/\\\\/g')\")" \
+    "$work/trace" | tail -n 1)
+  [[ "$call" == *"Ret  KERNEL32.SetCurrentDirectoryW() retval=00000001"* ]] ||
+    fail "from $from: no successful move into $next in the trace: ${call:-none}"
+}
+
+# Names of four scripts, one outside the BMP, and an ASCII one; sorted
+# by their UTF-8 bytes.
+dir=$work/names
+names=(Alpha Äpfel Жук 東京 '🙂 smile')
+for name in "${names[@]}"; do
+  mkdir -p "$dir/$name"
+done
+for i in 0 1 2 3; do
+  check "${names[$i]}" "${names[$((i + 1))]}" "Moving to next directory"
+done
+check '🙂 smile' Alpha "Looping back to start"
+
+finish
