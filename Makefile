@@ -1,38 +1,43 @@
 # The front door: set-up, builds and tests on a fresh Debian machine.
-#   make run    build and run tavrel (the POSIX build) here
-#   make test   build both builds and run every test
-#   make build  build both artifacts without running anything
-#   make sanitize  the POSIX build and its tests under ASan and UBSan
-#   make fuzz   each fuzz target for FUZZ_SECONDS seconds (default 60)
-#   make bench  build the release build with the benchmark programs and run them
+#   make run        build tavrel (the POSIX release build) and run it in a demo tree
+#   make install    install it under PREFIX (default /usr/local), staged under DESTDIR
+#   make uninstall  remove what make install put there, for the same PREFIX and DESTDIR
+#   make test       build both builds and run every test
+#   make build      build both builds and their tests without running anything
+#   make package    the Debian package and the Windows zip
+#   make sanitize   the POSIX build and its tests under ASan and UBSan
+#   make fuzz       each fuzz target for FUZZ_SECONDS seconds (default 60)
+#   make bench      build the release build with the benchmark programs and run them
 
-PACKAGES := cmake make g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
+# What building and running the POSIX command needs; a clipboard tool is
+# optional and only named.
+RUN_PACKAGES := cmake make g++
+# What the tests, both builds, the packages and the checks need on top.
+TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
             wine wine64 clang-format clang-tidy xvfb xclip xsel \
             zsh fish man-db groff-base dpkg-dev file libbenchmark-dev valgrind \
-            strace clang libclang-rt-14-dev
+            strace clang libclang-rt-14-dev lintian sway wl-clipboard
 
-RELEASE_TAVREL := build/release/tavrel
-WINDOWS_TAVREL := build/windows/tavrel.exe
+RELEASE_DIR := build/release
 
-.PHONY: all run build test lint format deps clean
-.PHONY: install package sanitize fuzz bench
+.PHONY: all run build test lint format deps deps-run release clean
+.PHONY: install uninstall package sanitize fuzz bench
 all: build
 
-# Installs what is missing when run as root; otherwise says what to install.
+# Each installs what is missing when run as root; otherwise it prints the
+# apt-get line to run and fails.
+deps-run:
+	@cmake/deps.sh "Building tavrel" $(RUN_PACKAGES)
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:" $$missing; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing </dev/null; \
-	  else \
-	    echo "Missing packages. Run:"; \
-	    echo "  sudo apt-get install -y" $$missing; \
-	    exit 1; \
-	  fi; \
-	fi
+	@cmake/deps.sh "Building and testing tavrel" $(RUN_PACKAGES) $(TEST_PACKAGES)
+
+# The build users get: no tests, no GoogleTest.
+release: deps-run
+	cmake --preset release
+	cmake --build --preset release
+	@command -v wl-copy >/dev/null || command -v xclip >/dev/null || command -v xsel >/dev/null || \
+	  command -v pbcopy >/dev/null || \
+	  echo "Optional: with a clipboard tool (wl-clipboard, xclip or xsel) tavrel also puts a cd command on the clipboard."
 
 build: deps
 	cmake --preset posix
@@ -40,10 +45,14 @@ build: deps
 	cmake --preset windows
 	cmake --build --preset windows
 
-run: deps
-	cmake --preset release
-	cmake --build --preset release --target tavrel
-	$(RELEASE_TAVREL)
+# Runs tavrel in a demo tree of three siblings under build/, not in the
+# checkout; it still puts its cd command on the clipboard.
+DEMO := build/demo
+run: release
+	@rm -rf $(DEMO) && mkdir -p $(DEMO)/Alpha $(DEMO)/Beta $(DEMO)/Gamma
+	@echo "Running tavrel in $(DEMO)/Beta, a demo tree with the siblings Alpha, Beta and Gamma;"
+	@echo "it replaces the clipboard's text with its cd command when a clipboard tool is there:"
+	@cd $(DEMO)/Beta && "$(CURDIR)/$(RELEASE_DIR)/tavrel"
 
 test: build lint
 	ctest --preset posix
@@ -84,20 +93,22 @@ bench: deps
 	bench/run.sh build/bench
 	build/bench/bench_micro --benchmark_min_time=0.2
 
-# The POSIX build under PREFIX, staged under DESTDIR when that is given.
+# The release build under PREFIX, staged under DESTDIR when that is given;
+# make install writes down what it created, make uninstall removes that.
+# They reach the scripts through the environment, so that any text in them
+# stays as it is.
 PREFIX ?= /usr/local
-install: deps
-	cmake --preset release
-	cmake --build --preset release --target tavrel
-	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)'
+export PREFIX DESTDIR
+install: release
+	@cmake/install.sh '$(RELEASE_DIR)' "$$PREFIX" "$${DESTDIR-}"
+uninstall:
+	@cmake/uninstall.sh "$$PREFIX" "$${DESTDIR-}"
 
 # The Debian package of the POSIX build and the Windows zip.
-package: build
-	cmake --preset release
-	cmake --build --preset release --target tavrel
-	cd build/release && cpack -G DEB
+package: build release
+	cd $(RELEASE_DIR) && cpack -G DEB
 	cd build/windows && cpack -G ZIP
-	@ls build/release/*.deb build/windows/*.zip
+	@ls $(RELEASE_DIR)/*.deb build/windows/*.zip
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,17 +1,43 @@
 # What `make install` puts where, and the packages built from it:
-#   POSIX build:   bin/tavrel, the manual page, the shell functions under
-#                  share/tavrel/ and the documents; a Debian package of them.
+#   POSIX build:   bin/tavrel, the gzipped manual page, the shell function
+#                  for bash, zsh and dash under share/tavrel/, the one for
+#                  fish where fish finds it by itself, and the documents;
+#                  a Debian package of them.
 #   Windows build: tavrel.exe, README.md and LICENSE side by side in a zip.
+# The POSIX build's files come in components: tavrel (everything a user
+# runs and reads), license (LICENSE, for make install) and debian (the
+# Debian copyright file, changelog and lintian overrides, for the package,
+# which points at the system's copy of the licence instead).
 include(GNUInstallDirs)
 
 if(TAVREL_HOST STREQUAL "windows")
   install(TARGETS tavrel RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
 else()
-  install(TARGETS tavrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/tavrel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES shell/tavrel.sh shell/tavrel.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel)
-  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Compressed without a name or time stamp, so that the same page gives
+  # the same bytes.
+  set(tavrel_gzip_docs ${CMAKE_BINARY_DIR}/tavrel.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(
+    OUTPUT ${tavrel_gzip_docs}
+    COMMAND sh -c "gzip -9n -c \"$1\" >tavrel.1.gz && gzip -9n -c \"$2\" >changelog.gz"
+            sh ${PROJECT_SOURCE_DIR}/man/tavrel.1 ${PROJECT_SOURCE_DIR}/cmake/deb/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/tavrel.1 ${PROJECT_SOURCE_DIR}/cmake/deb/changelog
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    VERBATIM)
+  add_custom_target(tavrel_gzip_docs ALL DEPENDS ${tavrel_gzip_docs})
+
+  install(TARGETS tavrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tavrel)
+  install(FILES ${CMAKE_BINARY_DIR}/tavrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT tavrel)
+  install(FILES shell/tavrel.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel COMPONENT tavrel)
+  install(FILES shell/tavrel.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d
+          COMPONENT tavrel)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tavrel)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  install(FILES cmake/deb/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+  install(FILES cmake/deb/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tavrel COMPONENT debian)
 endif()
 
 set(CPACK_PACKAGE_NAME tavrel)
@@ -36,9 +62,16 @@ to the next sibling directory in alphabetical order, wrapping round after\n\
 the last. It prints the sibling it chose and puts a change-directory\n\
 command for it on the clipboard; the shell functions for bash, zsh, dash\n\
 and fish in /usr/share/tavrel move the shell itself.")
-  # The C and C++ run-time libraries that the program links, worked out
-  # from the binary.
+  # The run-time libraries that the program links, worked out from the
+  # binary.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # One package of the components that belong in it.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL tavrel debian)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  # Stripped as Debian strips, also of the compiler's notes and comments.
+  set(CPACK_STRIP_FILES OFF)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb/strip.cmake)
 endif()
 
 include(CPack)

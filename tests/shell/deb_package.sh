@@ -1,57 +1,79 @@
 #!/bin/bash
-# The Debian package of the POSIX build: built from the build tree with
-# CPack, inspected, unpacked into a temporary folder (the machine's own
-# /usr is left alone), and the tavrel and shell function in it walk three
-# siblings:
-#   deb_package.sh CPACK BUILD_DIR
+# The Debian package of the release build, as make package builds it:
+# lintian finds nothing to say, not even information; its files are where
+# they belong, the program stripped, the changelog of this version; and,
+# unpacked into a temporary folder (the machine's own /usr is left alone),
+# the tavrel and shell functions in it walk three siblings and fish finds
+# its function with nothing added:
+#   deb_package.sh SOURCE_DIR
 . "$(dirname "$0")/../support/checks.sh"
-cpack=$1
-build=$2
+source_dir=$1
 here=$(cd "$(dirname "$0")" && pwd -P)
-require dpkg-deb dpkg
+require make dpkg-deb dpkg dpkg-parsechangelog lintian readelf fish
 
-build_package "$cpack" "$build" DEB deb
+if ! make -s -C "$source_dir" release >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  echo "FAIL: the release build failed" >&2
+  exit 1
+fi
+build_package cpack "$source_dir/build/release" DEB deb
 deb=$package
+
+# Errors, warnings, information and pedantic notes alike.
+lintian --display-info --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian"
+[ -s "$work/lintian" ] && fail "lintian: $(cat "$work/lintian")"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tavrel ] || fail "package name $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
-# The program links the C and C++ run-time libraries: the package must
-# depend on them.
+# The program links the C library: the package must depend on it.
 case ", $(field Depends)" in
   *", libc6 "* | *", libc6,"*) ;;
   *) fail "no dependency on libc6: [$(field Depends)]" ;;
 esac
-case ", $(field Depends)" in
-  *", libstdc++6 "* | *", libstdc++6,"*) ;;
-  *) fail "no dependency on libstdc++6: [$(field Depends)]" ;;
-esac
 
-# Every file where the installation puts it, owned by root, the program
-# executable and the rest not.
+# Every file where it belongs, owned by root, the program executable and
+# the rest not; nothing else.
 dpkg-deb --contents "$deb" >"$work/contents"
-while read -r mode path; do
-  found=$(awk -v p="./$path" '$6 == p { print $1, $2 }' "$work/contents")
-  if [ -z "$found" ]; then
-    fail "the package lacks /$path"
-    continue
-  fi
-  [ "${found% *}" = "$mode" ] || fail "/$path has mode ${found% *}, wanted $mode"
-  [ "${found#* }" = root/root ] || fail "/$path is owned by ${found#* }"
-done <<'LIST'
--rwxr-xr-x usr/bin/tavrel
--rw-r--r-- usr/share/man/man1/tavrel.1
--rw-r--r-- usr/share/tavrel/tavrel.sh
--rw-r--r-- usr/share/tavrel/tavrel.fish
--rw-r--r-- usr/share/doc/tavrel/README.md
--rw-r--r-- usr/share/doc/tavrel/LICENSE
+awk '$1 !~ /^d/ { print $1, $6 }' "$work/contents" | LC_ALL=C sort >"$work/files"
+LC_ALL=C sort >"$work/wanted" <<'LIST'
+-rwxr-xr-x ./usr/bin/tavrel
+-rw-r--r-- ./usr/share/doc/tavrel/README.md
+-rw-r--r-- ./usr/share/doc/tavrel/changelog.gz
+-rw-r--r-- ./usr/share/doc/tavrel/copyright
+-rw-r--r-- ./usr/share/fish/vendor_functions.d/tavrel.fish
+-rw-r--r-- ./usr/share/lintian/overrides/tavrel
+-rw-r--r-- ./usr/share/man/man1/tavrel.1.gz
+-rw-r--r-- ./usr/share/tavrel/tavrel.sh
 LIST
+cmp -s "$work/files" "$work/wanted" ||
+  fail "packaged files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
+owners=$(awk '$2 != "root/root" { print $6, $2 }' "$work/contents")
+[ -z "$owners" ] || fail "not owned by root: $owners"
 
 mkdir "$work/root"
 dpkg-deb --extract "$deb" "$work/root" || fail "dpkg-deb could not unpack the package"
-if [ -x "$work/root/usr/bin/tavrel" ]; then
-  bash "$here/shell_integration.sh" bash "$work/root/usr/bin/tavrel" "$work/root/usr/share/tavrel" walk ||
-    fail "the packaged tavrel and shell function do not walk three siblings"
+root=$work/root/usr
+
+# The changelog's latest entry is this version.
+zcat "$root/share/doc/tavrel/changelog.gz" >"$work/changelog"
+version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$version" = "$(field Version)" ] || fail "the changelog's version $version is not the package's $(field Version)"
+# Stripped of symbols and of the compiler's comment section.
+sections=$(readelf -S -W "$root/bin/tavrel")
+case $sections in *" .symtab "* | *" .comment "*) fail "usr/bin/tavrel is not stripped" ;; esac
+
+if [ -x "$root/bin/tavrel" ]; then
+  bash "$here/shell_integration.sh" bash "$root/bin/tavrel" "$root/share/tavrel" walk ||
+    fail "the packaged tavrel and bash function do not walk three siblings"
+  bash "$here/shell_integration.sh" fish "$root/bin/tavrel" "$root/share/fish/vendor_functions.d" walk ||
+    fail "the packaged tavrel and fish function do not walk three siblings"
 fi
+# fish loads the function from the data folders' vendor_functions.d by
+# itself, with an empty home and no configuration.
+mkdir "$work/home"
+found=$(HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+  XDG_DATA_DIRS=$root/share fish -c 'type --type tavrel' 2>&1)
+[ "$found" = function ] || fail "fish does not find the packaged function by itself: $found"
 
 finish

@@ -1,31 +1,77 @@
 #!/bin/bash
-# What `make install` does, staged: the POSIX build installed under a
-# prefix inside DESTDIR puts each file in its place and nothing outside
-# it, and the installed tavrel and shell function walk three siblings:
-#   install_layout.sh CMAKE BUILD_DIR
+# make install and make uninstall, staged under a DESTDIR that already
+# holds files of its own: install puts each file in its place and nothing
+# elsewhere, prints the line that loads the shell function, and the
+# installed tavrel and shell functions walk three siblings; uninstall then
+# leaves the DESTDIR exactly as it was, also after a second install over
+# the first; uninstall with nothing installed fails and says so:
+#   install_layout.sh SOURCE_DIR
 . "$(dirname "$0")/../support/checks.sh"
-cmake=$1
-build=$2
+source_dir=$1
 here=$(cd "$(dirname "$0")" && pwd -P)
-prefix=/opt/tavrel-test
+require make fish
 
-if ! DESTDIR=$work/stage "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-  cat "$work/install.log" >&2
-  echo "FAIL: the installation failed" >&2
-  exit 1
-fi
+# The state of a folder: every path in it with its type.
+snapshot() { (cd "$1" && find . -printf '%y %p\n' | LC_ALL=C sort); }
 
-(cd "$work/stage" && find . -type f | LC_ALL=C sort) >"$work/files"
-printf '.%s\n' "$prefix"/{bin/tavrel,share/doc/tavrel/LICENSE,share/doc/tavrel/README.md} \
-  "$prefix"/{share/man/man1/tavrel.1,share/tavrel/tavrel.fish,share/tavrel/tavrel.sh} >"$work/wanted"
-cmp -s "$work/files" "$work/wanted" ||
-  fail "installed files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
+check_prefix() {
+  local prefix=$1 stage=$work/stage
+  rm -rf "$stage"
+  # Folders and a file that were there before: the prefix's bin/ with
+  # another program in it and an empty manual-page folder.
+  mkdir -p "$stage$prefix/bin" "$stage$prefix/share/man/man1"
+  echo other >"$stage$prefix/bin/other"
+  snapshot "$stage" >"$work/before"
 
-root=$work/stage$prefix
-[ -x "$root/bin/tavrel" ] || fail "bin/tavrel is not executable"
-if [ -x "$root/bin/tavrel" ]; then
-  bash "$here/shell_integration.sh" bash "$root/bin/tavrel" "$root/share/tavrel" walk ||
-    fail "the installed tavrel and shell function do not walk three siblings"
-fi
+  if ! make -s -C "$source_dir" install PREFIX="$prefix" DESTDIR="$stage" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    fail "[$prefix] make install failed"
+    return
+  fi
+  (cd "$stage" && find . -type f | LC_ALL=C sort) >"$work/files"
+  {
+    echo ".$prefix/bin/other"
+    printf '.%s\n' "$prefix"/{bin/tavrel,share/doc/tavrel/LICENSE,share/doc/tavrel/README.md} \
+      "$prefix"/{share/fish/vendor_functions.d/tavrel.fish,share/man/man1/tavrel.1.gz} \
+      "$prefix"/{share/tavrel/installed,share/tavrel/tavrel.sh}
+  } | LC_ALL=C sort >"$work/wanted"
+  cmp -s "$work/files" "$work/wanted" ||
+    fail "[$prefix] installed files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
+  grep -qxF "  . $prefix/share/tavrel/tavrel.sh" "$work/install.log" ||
+    fail "[$prefix] make install does not end with the line for bash, zsh and dash: $(cat "$work/install.log")"
+  grep -qxF "  source $prefix/share/fish/vendor_functions.d/tavrel.fish" "$work/install.log" ||
+    fail "[$prefix] make install does not say how fish loads its function from a prefix fish does not search"
+
+  local root=$stage$prefix
+  zcat "$root/share/man/man1/tavrel.1.gz" | cmp -s - "$source_dir/man/tavrel.1" ||
+    fail "[$prefix] the installed manual page is not the gzipped page"
+  if [ -x "$root/bin/tavrel" ]; then
+    bash "$here/shell_integration.sh" bash "$root/bin/tavrel" "$root/share/tavrel" walk ||
+      fail "[$prefix] the installed tavrel and bash function do not walk three siblings"
+    bash "$here/shell_integration.sh" fish "$root/bin/tavrel" "$root/share/fish/vendor_functions.d" walk ||
+      fail "[$prefix] the installed tavrel and fish function do not walk three siblings"
+  else
+    fail "[$prefix] bin/tavrel is not executable"
+  fi
+
+  # A second install over the first, then uninstall: back to the start.
+  make -s -C "$source_dir" install PREFIX="$prefix" DESTDIR="$stage" >"$work/install.log" 2>&1 ||
+    fail "[$prefix] a second make install failed: $(cat "$work/install.log")"
+  make -s -C "$source_dir" uninstall PREFIX="$prefix" DESTDIR="$stage" >"$work/uninstall.log" 2>&1 ||
+    fail "[$prefix] make uninstall failed: $(cat "$work/uninstall.log")"
+  snapshot "$stage" >"$work/after"
+  cmp -s "$work/before" "$work/after" ||
+    fail "[$prefix] make uninstall did not restore the DESTDIR: $(diff "$work/before" "$work/after" | tr '\n' ' ')"
+
+  if make -s -C "$source_dir" uninstall PREFIX="$prefix" DESTDIR="$stage" >"$work/uninstall.log" 2>&1; then
+    fail "[$prefix] make uninstall with nothing installed succeeded"
+  fi
+  grep -q "No installation of tavrel" "$work/uninstall.log" ||
+    fail "[$prefix] make uninstall with nothing installed does not say so: $(cat "$work/uninstall.log")"
+}
+
+for prefix in /opt/tavrel-test "/opt/tavrel test's prefix"; do
+  check_prefix "$prefix"
+done
 
 finish

@@ -1,0 +1,65 @@
+#!/bin/sh
+# make install: the release build under PREFIX, staged under DESTDIR when
+# that is given:
+#   install.sh BUILD_DIR PREFIX [DESTDIR]
+# Beside the files it writes share/tavrel/installed, the list of the files
+# and of the folders that it created, which make uninstall removes. It
+# ends by saying how to load the shell function.
+set -eu
+build=$1
+prefix=$2
+destdir=${3-}
+case $prefix in
+  /*) ;;
+  *) echo "PREFIX must be an absolute path, not '$prefix'" >&2; exit 1 ;;
+esac
+prefix=${prefix%/}
+manifest=$prefix/share/tavrel/installed
+
+# A trial run into an empty folder tells which files and folders the
+# installation consists of.
+trial=$(mktemp -d)
+trap 'rm -rf "$trial"' EXIT
+for component in tavrel license; do
+  DESTDIR=$trial cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
+done
+mkdir -p "$trial$prefix/share/tavrel"
+: >"$trial$manifest"
+
+# Folders are written down only when this installation creates them; a
+# folder created by an earlier installation stays on the list.
+{
+  (cd "$trial" && find . -type f | LC_ALL=C sort) | sed 's/^\./f /'
+  (cd "$trial" && find . -mindepth 1 -type d | LC_ALL=C sort) | sed 's/^\.//' |
+    while IFS= read -r folder; do
+      if [ ! -d "$destdir$folder" ] ||
+        grep -qxF "d $folder" "$destdir$manifest" 2>/dev/null; then
+        echo "d $folder"
+      fi
+    done
+} >"$trial/list"
+
+for component in tavrel license; do
+  DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" --component "$component"
+done
+cp "$trial/list" "$destdir$manifest"
+chmod 644 "$destdir$manifest"
+
+functions=$prefix/share/tavrel/tavrel.sh
+fish_function=$prefix/share/fish/vendor_functions.d/tavrel.fish
+echo
+echo "Installed tavrel under $destdir$prefix."
+echo "To let bash, zsh or dash follow tavrel into the sibling, add this line to"
+echo "~/.bashrc, ~/.zshrc or the file that \$ENV names:"
+echo "  . $functions"
+if command -v fish >/dev/null 2>&1 &&
+  fish -c 'contains -- $argv[1] $fish_function_path' "${fish_function%/*}" >/dev/null 2>&1; then
+  echo "fish loads $fish_function by itself."
+else
+  echo "For fish, add this line to ~/.config/fish/config.fish:"
+  echo "  source $fish_function"
+fi
+case ":$PATH:" in
+  *":$prefix/bin:"*) ;;
+  *) echo "$prefix/bin is not on your PATH: add it, or run $prefix/bin/tavrel." ;;
+esac
