@@ -7,11 +7,12 @@
 //   bench_harness ROUNDS WARMUP { LABEL FOLDER PROGRAM ARGUMENT... ; }...
 //
 // Prints one line per command: label, median, minimum and maximum in
-// microseconds, and the peak resident set in KiB of one more, untimed run.
-// That peak is the high-water mark of the child's own address space, read
-// from /proc at its exit stop under ptrace: a spawned child's rusage would
-// also carry the harness's memory, which the child's address space
-// shares until it executes the program.
+// microseconds, then the peak resident set in KiB and the page faults of
+// one more, untimed run. Both are read from /proc at the child's exit stop
+// under ptrace: the peak is the high-water mark of the child's own address
+// space (a spawned child's rusage would also carry the harness's memory,
+// which the child shares until it executes the program), the faults are
+// the child's minor and major faults.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,12 @@ struct Command {
   std::string folder;
   std::vector<char*> arguments;
   std::vector<double> micros;
+};
+
+// What one run took from memory.
+struct Footprint {
   long peak_kib = 0;
+  long faults = 0;
 };
 
 std::vector<char*> QuietEnvironment() {
@@ -99,8 +106,31 @@ long HighWaterKib(pid_t child) {
   return 0;
 }
 
-// One traced run, stopped just before the child exits to read its peak.
-long PeakKib(const Command& command, std::vector<char*>& environment) {
+// Minor plus major faults: fields 10 and 12 of /proc/PID/stat, counted
+// after the command name, which is in parentheses and may hold spaces.
+long Faults(pid_t child) {
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) {
+    return 0;
+  }
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  long faults = 0;
+  // The fields after the name start with the third, the state.
+  for (int number = 3; number <= 12 && fields >> field; ++number) {
+    if (number == 10 || number == 12) {
+      faults += std::atol(field.c_str());
+    }
+  }
+  return faults;
+}
+
+// One traced run, stopped just before the child exits to read its peak
+// and its faults.
+Footprint Measure(const Command& command, std::vector<char*>& environment) {
   const pid_t child = fork();
   if (child == 0) {
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -113,7 +143,7 @@ long PeakKib(const Command& command, std::vector<char*>& environment) {
     }
     _exit(127);
   }
-  long peak = 0;
+  Footprint footprint;
   int status = 0;
   bool options_set = false;
   while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
@@ -122,13 +152,13 @@ long PeakKib(const Command& command, std::vector<char*>& environment) {
       ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT);
       options_set = true;
     } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      peak = HighWaterKib(child);
+      footprint = {HighWaterKib(child), Faults(child)};
     } else {
       forwarded = WSTOPSIG(status);
     }
     ptrace(PTRACE_CONT, child, nullptr, forwarded);
   }
-  return peak;
+  return footprint;
 }
 
 }  // namespace
@@ -142,7 +172,7 @@ int main(int argc, char** argv) {
   const int warmup = std::atoi(argv[2]);
   std::vector<Command> commands;
   for (int k = 3; k + 2 < argc;) {
-    Command command{argv[k], argv[k + 1], {}, {}, 0};
+    Command command{argv[k], argv[k + 1], {}, {}};
     for (k += 2; k < argc && std::strcmp(argv[k], ";") != 0; ++k) {
       command.arguments.push_back(argv[k]);
     }
@@ -161,13 +191,13 @@ int main(int argc, char** argv) {
     }
   }
   for (Command& command : commands) {
-    command.peak_kib = PeakKib(command, environment);
+    const Footprint footprint = Measure(command, environment);
     std::vector<double>& m = command.micros;
     std::sort(m.begin(), m.end());
     const std::size_t n = m.size();
     const double median = n % 2 == 1 ? m[n / 2] : (m[n / 2 - 1] + m[n / 2]) / 2;
-    std::printf("%s %.1f %.1f %.1f %ld\n", command.label.c_str(), median, m.front(), m.back(),
-                command.peak_kib);
+    std::printf("%s %.1f %.1f %.1f %ld %ld\n", command.label.c_str(), median, m.front(), m.back(),
+                footprint.peak_kib, footprint.faults);
   }
   return 0;
 }

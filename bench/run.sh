@@ -1,8 +1,9 @@
 #!/bin/bash
-# The benchmark: makes sibling trees under a temporary folder, times
-# tavrel, the floor, ls -f and a shell function over each, and prints one
-# table; then the start-up comparison. BUILD is the posix-release build
-# folder. ROUNDS and WARMUP set the runs per command.
+# The benchmark: makes sibling trees under a temporary folder, times the
+# installed build of tavrel, the floor, ls -f and a shell function over
+# each, and prints one table; then how tavrel compares with ls -f, and the
+# start-up comparison. BUILD is the bench preset's build folder. ROUNDS and
+# WARMUP set the runs per command.
 set -euo pipefail
 
 build=$(cd "${1:?usage: run.sh BUILD}" && pwd)
@@ -33,8 +34,12 @@ nextdir() {
 nextdir'
 
 ms() { awk -v u="$1" 'BEGIN { printf "%.2f", u / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-printf '%-9s %-15s %10s %17s %8s %10s %10s\n' siblings command "median ms" "min-max ms" "x floor" "peak RSS" allocs
+row='%-9s %-15s %10s %17s %8s %10s %7s %7s\n'
+# shellcheck disable=SC2059
+printf "$row" siblings command "median ms" "min-max ms" "x floor" "peak RSS" faults allocs
+against_ls=()
 for size in 10 1000 32768 100000; do
   tree="$root/s$size"
   middle=$("$build/bench_make_tree" "$tree" "$size" "$seed")
@@ -45,50 +50,65 @@ for size in 10 1000 32768 100000; do
     ls "$here" "$(command -v ls)" -f .. \; \
     function "$here" "$(command -v bash)" --norc --noprofile -c "$next_sibling" \; \
     bash "$here" "$(command -v bash)" --norc --noprofile -c : \;)
-  allocs=$(cd "$here" && env -u DISPLAY -u WAYLAND_DISPLAY valgrind "$build/tavrel_dynamic" 2>&1 >/dev/null |
+  allocs=$(cd "$here" && env -u DISPLAY -u WAYLAND_DISPLAY valgrind "$build/tavrel" 2>&1 >/dev/null |
     sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' | tr -d ,)
   field() { awk -v c="$1" -v f="$2" '$1 == c { print $f }' <<<"$results"; }
   floor=$(field floor 2)
   bash_start=$(field bash 2)
+  against_ls+=("$(ratio "$(field tavrel 2)" "$(field ls 2)")x at $size")
   for command in tavrel floor ls function; do
     median=$(field $command 2)
     low=$(field $command 3)
     high=$(field $command 4)
     label=$command
-    extra=("" "")
+    peak="$(field $command 5) KiB"
+    faults=$(field $command 6)
+    count=""
     case $command in
-      tavrel) extra=("$(field tavrel 5) KiB" "$allocs") ;;
+      tavrel) count=$allocs ;;
       ls) label="ls -f" ;;
       function)
         label="bash function*"
         median=$(awk -v a="$median" -v b="$bash_start" 'BEGIN { print a - b }')
         low=$(awk -v a="$low" -v b="$bash_start" 'BEGIN { print a - b }')
-        high=$(awk -v a="$high" -v b="$bash_start" 'BEGIN { print a - b }') ;;
+        high=$(awk -v a="$high" -v b="$bash_start" 'BEGIN { print a - b }')
+        peak=""
+        faults="" ;;
     esac
-    ratio=$(awk -v a="$median" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-9s %-15s %10s %17s %8s %10s %10s\n' "$size" "$label" "$(ms "$median")" \
-      "$(ms "$low")-$(ms "$high")" "$ratio" "${extra[0]}" "${extra[1]}"
+    # shellcheck disable=SC2059
+    printf "$row" "$size" "$label" "$(ms "$median")" "$(ms "$low")-$(ms "$high")" \
+      "$(ratio "$median" "$floor")" "$peak" "$faults" "$count"
   done
   rm -rf "$tree"
 done
 echo "* minus bash's own start-up (bash -c :, median $(ms "$bash_start") ms at the last size)"
+echo
+(
+  IFS=,
+  echo "tavrel against ls -f .., median over median:${against_ls[*]/#/ }"
+)
 
 echo
 startup=$("$build/bench_harness" "$rounds" "$warmup" \
   nothing "$root" "$build/bench_nothing" \; \
-  usage "$root" "$build/tavrel" x \; \
-  usage-dynamic "$root" "$build/tavrel_dynamic" x \;)
+  nothing-shared "$root" "$build/bench_nothing_shared" \; \
+  usage "$root" "$build/tavrel" x \;)
 nothing=$(awk '$1 == "nothing" { print $2 }' <<<"$startup")
-printf '%-28s %10s %17s %8s %10s\n' "start-up" "median ms" "min-max ms" "x null" "peak RSS"
-while read -r label median low high peak; do
+start_row='%-34s %10s %17s %8s %10s %7s\n'
+# shellcheck disable=SC2059
+printf "$start_row" "start-up" "median ms" "min-max ms" "x null" "peak RSS" faults
+while read -r label median low high peak faults; do
   case $label in
-    nothing) label="static C program, no work" ;;
-    usage) label="tavrel x (static)" ;;
-    usage-dynamic) label="tavrel x (dynamic)" ;;
+    nothing) label="C program, no work, static" ;;
+    nothing-shared) label="C program, no work, shared libc" ;;
+    usage) label="tavrel x (usage screen)" ;;
   esac
-  printf '%-28s %10s %17s %8s %10s\n' "$label" "$(ms "$median")" "$(ms "$low")-$(ms "$high")" \
-    "$(awk -v a="$median" -v b="$nothing" 'BEGIN { printf "%.2f", a / b }')" "$peak KiB"
+  # shellcheck disable=SC2059
+  printf "$start_row" "$label" "$(ms "$median")" "$(ms "$low")-$(ms "$high")" \
+    "$(ratio "$median" "$nothing")" "$peak KiB" "$faults"
 done <<<"$startup"
 echo
+echo "tavrel: $build/tavrel, the installed build ($(file -b "$build/tavrel" | cut -d, -f1,4))."
 echo "Rounds: $rounds after $warmup warm-up rounds, commands alternated round by round."
-echo "Allocations: heap blocks valgrind counts for one run of the same code linked dynamically."
+echo "Faults and peak RSS: one more run of each, read at its exit; allocations: heap blocks"
+echo "valgrind counts over one run of tavrel, the C library's own included."
