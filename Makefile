@@ -27,9 +27,9 @@ all: build
 # Each installs what is missing when run as root; otherwise it prints the
 # apt-get line to run and fails.
 deps-run:
-	@cmake/deps.sh "Building tavrel" $(RUN_PACKAGES)
+	@cmake/deps.sh "building tavrel" $(RUN_PACKAGES)
 deps:
-	@cmake/deps.sh "Building and testing tavrel" $(RUN_PACKAGES) $(TEST_PACKAGES)
+	@cmake/deps.sh "building and testing tavrel" $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 # The build users get: no tests, no GoogleTest.
 release: deps-run

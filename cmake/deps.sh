@@ -28,7 +28,7 @@ if [ "$(id -u)" = 0 ]; then
   # shellcheck disable=SC2086 # one word per package
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing </dev/null
 else
-  echo "$purpose needs packages that are not installed. Install them, then run make again:" >&2
+  echo "Packages for $purpose are not installed. Install them, then run make again:" >&2
   echo "  sudo apt-get install $missing" >&2
   exit 1
 fi
