@@ -2,30 +2,28 @@
 
 #include <utility>
 
+#include "command/cd_command.h"
 #include "command/selection.h"
+#include "host/array.h"
 #include "host/clipboard.h"
 #include "host/console.h"
 #include "host/directory.h"
 
 namespace tavrel {
 
-ByteString Enclosed(ByteString prefix, const ByteString& name, ByteString suffix) noexcept {
-  const bool opening_expected = Length(prefix) != 0 || Length(name) != 0;
-  ByteString opening = Concatenate(std::move(prefix), Lend(name));
-  if (opening_expected && Length(opening) == 0) {
-    return {};
-  }
-  return Concatenate(std::move(opening), std::move(suffix));
-}
+namespace {
 
-std::int32_t CollectSiblings(ByteStringArray& names, ByteString& listed,
-                             DirEntryInfo& record) noexcept {
+// Lists the current directory's subdirectories into names, from index 1,
+// until the listing ends or MaxSiblings are stored; returns their number.
+std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
   // Without storage for the names there is nothing to store them in: the
   // run then finds no match.
   if (!names.HasStorage()) {
     return 0;
   }
   std::int32_t count = 0;
+  DirEntryInfo record{};
+  ByteString listed;
   Assign(listed,
          FromWide(ListFirst(ToWide(Literal("*.*")), SelectOnly | SelectDirectory, &record)));
   while (Length(listed) != 0 && count < MaxSiblings) {
@@ -37,6 +35,8 @@ std::int32_t CollectSiblings(ByteStringArray& names, ByteString& listed,
   return count;
 }
 
+}  // namespace
+
 void RunNavigation() noexcept {
   const WideString first_read = CurrentDirectory(WideString{});
   const WideString second_read = CurrentDirectory(WideString{});
@@ -46,9 +46,7 @@ void RunNavigation() noexcept {
 
   ByteStringArray sibling_names;
   CreateArray(sibling_names, 1, MaxSiblings);
-  ByteString listed;
-  DirEntryInfo record{};
-  const std::int32_t count = CollectSiblings(sibling_names, listed, record);
+  const std::int32_t count = CollectSiblings(sibling_names);
   SortAscending(sibling_names, count);
 
   const SiblingChoice choice = SelectNextSibling(leaf, sibling_names, count);
@@ -67,7 +65,6 @@ void RunNavigation() noexcept {
   }
 
   leaf = LeafName{};
-  listed = ByteString{};
   ReleaseArray(sibling_names);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/directory.h"
 #include "host/text_fields.h"
 
 namespace tavrel {
@@ -20,22 +21,12 @@ SiblingChoice After(const ByteStringArray& names, std::int32_t found,
 
 }  // namespace
 
-ByteString PathDelimiter() noexcept {
-#if TAVREL_HOST_WINDOWS
-  return Literal("\\");
-#else
-  return Literal("/");
-#endif
-}
-
 LeafName CurrentLeafName(const WideString& field_path, const WideString& count_path) noexcept {
   const WideString delimiter = ToWide(PathDelimiter());
   const std::int32_t n = FieldCount(count_path, delimiter);
   const WideString field = FieldAt(field_path, delimiter, n);
   return {FromWide(field), FromWide(LowerCase(field))};
 }
-
-LeafName CurrentLeafName(const WideString& path) noexcept { return CurrentLeafName(path, path); }
 
 SiblingChoice SelectNextSibling(const LeafName& leaf, const ByteStringArray& names,
                                 std::int32_t count) noexcept {

@@ -18,9 +18,6 @@ struct SiblingChoice {
   std::int32_t index;
 };
 
-// The host's path delimiter: "\" on Windows, "/" on POSIX.
-ByteString PathDelimiter() noexcept;
-
 // The last field of the current directory's path, empty for a root.
 // exact is the field converted to the ANSI code page as it stands; lowered
 // is the field lowered by the host's UTF-16 rules, then converted.
@@ -32,7 +29,6 @@ struct LeafName {
 // The field count comes from count_path and the field from field_path:
 // the two readings of the current directory that the navigation makes.
 LeafName CurrentLeafName(const WideString& field_path, const WideString& count_path) noexcept;
-LeafName CurrentLeafName(const WideString& path) noexcept;
 
 // Finds the current directory among the first count elements of the
 // sorted names and chooses the element after it, wrapping round to the

@@ -34,16 +34,17 @@ thread_local ListingState listing;
 
 bool IsWildcard(char16_t unit) noexcept { return unit == u'*' || unit == u'?'; }
 
+#if TAVREL_HOST_WINDOWS
+constexpr char kPathDelimiter[] = "\\";
+#else
+constexpr char kPathDelimiter[] = "/";
+#endif
+
 // Whether a pattern ending in unit names a folder (a drive, or a path that
 // ends in a separator), which is then listed whole. The POSIX build adds
-// its own separator.
+// its own separator to the Windows ones.
 bool EndsAFolder(char16_t unit) noexcept {
-#if TAVREL_HOST_POSIX
-  if (unit == u'/') {
-    return true;
-  }
-#endif
-  return unit == u':' || unit == u'\\';
+  return unit == u':' || unit == u'\\' || unit == static_cast<char16_t>(kPathDelimiter[0]);
 }
 
 // The units before the first NUL, at most limit of them.
@@ -175,6 +176,8 @@ DirectoryRead ReadCurrentDirectory(std::uint32_t size, char16_t* buffer) noexcep
 }
 
 }  // namespace
+
+ByteString PathDelimiter() noexcept { return Literal(kPathDelimiter); }
 
 WideString CurrentDirectory(const WideString& drive) noexcept {
   if (!drive.empty()) {

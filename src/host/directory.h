@@ -21,6 +21,9 @@ inline constexpr std::uint32_t SelectSystem = 0x04;
 inline constexpr std::uint32_t SelectDirectory = 0x10;
 inline constexpr std::uint32_t SelectOnly = 0x80;
 
+// The host's path delimiter: "\" on Windows, "/" on POSIX.
+ByteString PathDelimiter() noexcept;
+
 // The current directory as a full path; empty after a recorded failure. An
 // empty drive asks for the process's own; other drives are not supported
 // (empty result, 75 recorded).

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "command/navigation.h"
+#include "command/cd_command.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {

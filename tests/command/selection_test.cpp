@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/directory.h"
 #include "host/failure.h"
 #include "support/text_helpers.h"
 
@@ -29,6 +30,9 @@ std::u16string HostPath(std::u16string path) {
 #endif
   return path;
 }
+
+// The leaf of a path read the same both times.
+LeafName LeafOf(const std::u16string& path) { return CurrentLeafName(Wide(path), Wide(path)); }
 
 class SelectionTest : public ::testing::Test {
 protected:
@@ -73,7 +77,7 @@ TEST_F(SelectionTest, TheLeafIsTheLastFieldAsItStandsAndLowered) {
 #endif
   };
   for (const auto& c : cases) {
-    const LeafName leaf = CurrentLeafName(Wide(HostPath(c.path)));
+    const LeafName leaf = LeafOf(HostPath(c.path));
     EXPECT_EQ(Str(leaf.exact), c.exact);
     EXPECT_EQ(Str(leaf.lowered), c.lowered) << c.exact;
   }
@@ -138,8 +142,7 @@ TEST_F(SelectionTest, ChoosesTheSiblingAfterTheCurrentDirectory) {
     CreateArray(names, 1, MaxSiblings);
     Store(c.sorted);
     const auto count = static_cast<std::int32_t>(c.sorted.size());
-    const SiblingChoice choice =
-        SelectNextSibling(CurrentLeafName(Wide(HostPath(c.path))), names, count);
+    const SiblingChoice choice = SelectNextSibling(LeafOf(HostPath(c.path)), names, count);
     EXPECT_EQ(static_cast<int>(choice.outcome), static_cast<int>(c.outcome)) << c.what;
     if (c.outcome != kNotFound) {
       EXPECT_EQ(choice.index, c.index) << c.what;
@@ -153,10 +156,10 @@ TEST_F(SelectionTest, ChoosesTheSiblingAfterTheCurrentDirectory) {
 
 TEST_F(SelectionTest, OnlyTheCountedElementsAreLookedAt) {
   Store({"Alpha", "Beta", "Gamma"});
-  const LeafName gamma = CurrentLeafName(Wide(HostPath(u"/p/Gamma")));
+  const LeafName gamma = LeafOf(HostPath(u"/p/Gamma"));
   EXPECT_EQ(SelectNextSibling(gamma, names, 0).outcome, kNotFound);
   EXPECT_EQ(SelectNextSibling(gamma, names, 2).outcome, kNotFound);
-  const SiblingChoice beta = SelectNextSibling(CurrentLeafName(Wide(u"Beta")), names, 2);
+  const SiblingChoice beta = SelectNextSibling(LeafOf(u"Beta"), names, 2);
   EXPECT_EQ(beta.outcome, kLoopingBack);
   EXPECT_EQ(beta.index, 1);
 }
@@ -165,12 +168,11 @@ TEST_F(SelectionTest, ACountBeyondTheArrayStopsAtItsLastElement) {
   ByteStringArray three;
   CreateArray(three, 1, 3);
   Assign(three[3], Literal("Gamma"));
-  const SiblingChoice choice =
-      SelectNextSibling(CurrentLeafName(Wide(u"Gamma")), three, MaxSiblings);
+  const SiblingChoice choice = SelectNextSibling(LeafOf(u"Gamma"), three, MaxSiblings);
   EXPECT_EQ(choice.outcome, kLoopingBack);
   EXPECT_EQ(choice.index, 1);
   ByteStringArray without_storage;
-  EXPECT_EQ(SelectNextSibling(CurrentLeafName(Wide(u"")), without_storage, 3).outcome, kNotFound);
+  EXPECT_EQ(SelectNextSibling(LeafOf(u""), without_storage, 3).outcome, kNotFound);
 }
 
 }  // namespace
