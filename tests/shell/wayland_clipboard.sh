@@ -63,13 +63,22 @@ tree=$work/tree
 mkdir -p "$tree/Alpha" "$tree/Beta" "$tree/Ça va" "$tree/it's" "$tree/.hidden"
 chmod -R 755 "$tree"
 
-# from | wanted clipboard text (the first case's text stays for the last)
+# from | wanted clipboard text (.hidden moves nowhere: the text stays).
+cases=0
 while IFS='|' read -r from wanted; do
+  cases=$((cases + 1))
+  # wl-copy hands its text to a process of its own: wait until that holds
+  # the selection, or it could take it after tavrel's.
   as_user wl-copy "before" >/dev/null 2>&1
+  for _ in $(seq 50); do
+    [ "$(as_user wl-paste --no-newline 2>/dev/null)" = before ] && break
+    sleep 0.1
+  done
   (cd "$tree/$from" && as_user "$work/tavrel" >"$work/out" 2>&1) ||
     fail "[$from] tavrel failed: $(cat "$work/out")"
   got=$(as_user timeout 5 wl-paste --no-newline 2>&1)
-  [ "$got" = "$wanted" ] || fail "[$from] the clipboard holds [$got], wanted [$wanted] (output: $(cat "$work/out"))"
+  [ "$got" = "$wanted" ] ||
+    fail "[$from] the clipboard holds [$got], wanted [$wanted] (output: $(cat "$work/out"))"
 done <<'CASES'
 Alpha|cd -P '../Beta'
 Beta|cd -P '../it'\''s'
@@ -77,5 +86,6 @@ it's|cd -P '../Ça va'
 Ça va|cd -P '../Alpha'
 .hidden|before
 CASES
+[ "$cases" -eq 5 ] || fail "ran $cases cases, wanted 5"
 
 finish

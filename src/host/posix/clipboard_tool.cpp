@@ -36,7 +36,9 @@ struct Tool {
   const char* const* arguments;  // the program's name, then its arguments
 };
 
-constexpr const char* kWlCopy[] = {"wl-copy", nullptr};
+// Named, the type spares wl-copy working it out from the text, which it
+// does by running a shell script that can take longer than the deadline.
+constexpr const char* kWlCopy[] = {"wl-copy", "--type", "text/plain;charset=utf-8", nullptr};
 constexpr const char* kXclip[] = {"xclip", "-selection", "clipboard", nullptr};
 constexpr const char* kXsel[] = {"xsel", "--clipboard", "--input", nullptr};
 #ifdef __APPLE__

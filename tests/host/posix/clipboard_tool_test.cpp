@@ -157,7 +157,12 @@ TEST_F(ClipboardTool, TheSessionAndWhatIsInstalledChooseTheTool) {
     std::string chosen;  // empty when none runs
     std::string arguments;
   } cases[] = {
-      {"Wayland", "wayland-0", ":0", {"wl-copy", "xclip", "xsel"}, "wl-copy", ""},
+      {"Wayland",
+       "wayland-0",
+       ":0",
+       {"wl-copy", "xclip", "xsel"},
+       "wl-copy",
+       "--type text/plain;charset=utf-8"},
       {"X", nullptr, ":0", {"wl-copy", "xclip", "xsel"}, "xclip", "-selection clipboard"},
       {"X without xclip", nullptr, ":0", {"wl-copy", "xsel"}, "xsel", "--clipboard --input"},
       {"Wayland without wl-copy",
