@@ -1,8 +1,9 @@
 # Tavrel shell integration for fish (3.5 or later).
 #
-# Source this file from ~/.config/fish/config.fish:
-#   source /usr/share/tavrel/tavrel.fish
-# or copy it to ~/.config/fish/functions/tavrel.fish.
+# Installed as share/fish/vendor_functions.d/tavrel.fish, where fish loads
+# it by itself when tavrel is first typed. From a folder fish does not
+# search, source it from ~/.config/fish/config.fish:
+#   source /usr/local/share/fish/vendor_functions.d/tavrel.fish
 #
 # A program cannot change the directory of the shell that started it, so
 # this defines one function, tavrel, that does it for the command: it runs

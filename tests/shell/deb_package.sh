@@ -48,6 +48,13 @@ LC_ALL=C sort >"$work/wanted" <<'LIST'
 LIST
 cmp -s "$work/files" "$work/wanted" ||
   fail "packaged files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
+# The manual page names every file the package installs but the
+# documents, which it names by their folder.
+page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/tavrel.1.gz | zcat)
+for path in $(awk '{ print substr($2, 2) }' "$work/wanted" | grep -v '^/usr/share/\(doc\|lintian\)/') \
+  /usr/share/doc/tavrel/; do
+  case $page in *"$path"*) ;; *) fail "the manual page does not name $path" ;; esac
+done
 owners=$(awk '$2 != "root/root" { print $6, $2 }' "$work/contents")
 [ -z "$owners" ] || fail "not owned by root: $owners"
 

@@ -13,7 +13,8 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/man.
   fail "man exited with $?"
 [ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
 
-for section in NAME SYNOPSIS DESCRIPTION CLIPBOARD "EXIT STATUS" "SHELL INTEGRATION" EXAMPLES; do
+for section in NAME SYNOPSIS DESCRIPTION CLIPBOARD "EXIT STATUS" "SHELL INTEGRATION" FILES \
+  EXAMPLES "SEE ALSO"; do
   grep -qx "$section" "$work/page" || fail "no section $section"
 done
 # The lines exactly as the command prints them, and both clipboard texts.
@@ -21,6 +22,14 @@ for text in "Moving to next directory (NAME)" "Looping back to start (NAME)" \
   "Error parsing directory list. Oops" "cd \"..\\NAME\"" "cd -P '../NAME'"; do
   grep -qF -- "$text" "$work/page" || fail "the page does not show: $text"
 done
+# SEE ALSO leads to cd and to the shell functions' files; the line that
+# loads the function for bash, zsh and dash is shown.
+sed -n '/^SEE ALSO$/,$p' "$work/page" | tr -s ' \n' ' ' >"$work/see-also"
+for reference in "cd(1p)" /usr/share/tavrel/tavrel.sh /usr/share/fish/vendor_functions.d/tavrel.fish; do
+  grep -qF -- "$reference" "$work/see-also" || fail "SEE ALSO does not name $reference"
+done
+grep -qxE ' +\. /usr/share/tavrel/tavrel\.sh' "$work/page" ||
+  fail "the page does not show the line that loads the shell function"
 long=$(awk 'length > 80' "$work/page")
 [ -z "$long" ] || fail "lines wider than 80 columns: $long"
 
