@@ -1,10 +1,11 @@
 #!/bin/bash
-# make install and make uninstall, staged under a DESTDIR that already
-# holds files of its own: install puts each file in its place and nothing
-# elsewhere, prints the line that loads the shell function, and the
-# installed tavrel and shell functions walk three siblings; uninstall then
-# leaves the DESTDIR exactly as it was, also after a second install over
-# the first; uninstall with nothing installed fails and says so:
+# make run runs tavrel in its demo tree. make install and make uninstall,
+# staged under a DESTDIR that already holds files of its own: install
+# puts each file in its place and nothing elsewhere, prints the line that
+# loads the shell function, and the installed tavrel and shell functions
+# walk three siblings; uninstall then leaves the DESTDIR exactly as it
+# was, also after a second install over the first; uninstall with nothing
+# installed fails and says so:
 #   install_layout.sh SOURCE_DIR
 . "$(dirname "$0")/../support/checks.sh"
 source_dir=$1
@@ -69,6 +70,14 @@ check_prefix() {
   grep -q "No installation of tavrel" "$work/uninstall.log" ||
     fail "[$prefix] make uninstall with nothing installed does not say so: $(cat "$work/uninstall.log")"
 }
+
+# make run runs the release build in its demo tree, not in the checkout.
+if env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$source_dir" run >"$work/run.log" 2>&1; then
+  grep -qF "Moving to next directory (Gamma)" "$work/run.log" ||
+    fail "make run did not move from Beta to Gamma in its demo tree: $(cat "$work/run.log")"
+else
+  fail "make run failed: $(cat "$work/run.log")"
+fi
 
 for prefix in /opt/tavrel-test "/opt/tavrel test's prefix"; do
   check_prefix "$prefix"
