@@ -52,8 +52,11 @@ echo "Installed tavrel under $destdir$prefix."
 echo "To let bash, zsh or dash follow tavrel into the sibling, add this line to"
 echo "~/.bashrc, ~/.zshrc or the file that \$ENV names:"
 echo "  . $functions"
+# fish says whether it searches that folder; its configuration folder is
+# a throwaway one, which it may create.
 if command -v fish >/dev/null 2>&1 &&
-  fish -c 'contains -- $argv[1] $fish_function_path' "${fish_function%/*}" >/dev/null 2>&1; then
+  XDG_CONFIG_HOME=$trial/config fish -c 'contains -- $argv[1] $fish_function_path' \
+    "${fish_function%/*}" >/dev/null 2>&1; then
   echo "fish loads $fish_function by itself."
 else
   echo "For fish, add this line to ~/.config/fish/config.fish:"
