@@ -1,5 +1,6 @@
 #!/bin/bash
-# The Debian package of the release build, as make package builds it:
+# The Debian package of the release build, as make package builds it
+# (the release build itself has no tests):
 # lintian finds nothing to say, not even information; its files are where
 # they belong, the program stripped, the changelog of this version; and,
 # unpacked into a temporary folder (the machine's own /usr is left alone),
@@ -16,7 +17,12 @@ if ! make -s -C "$source_dir" release >"$work/build.log" 2>&1; then
   echo "FAIL: the release build failed" >&2
   exit 1
 fi
-build_package cpack "$source_dir/build/release" DEB deb
+# The release build configures no tests and so needs no GoogleTest.
+release=$source_dir/build/release
+ctest --test-dir "$release" -N 2>&1 | grep -qx 'Total Tests: 0' ||
+  fail "the release build configures tests: $(ctest --test-dir "$release" -N 2>&1 | tail -n 3)"
+grep -q '^GTest_DIR' "$release/CMakeCache.txt" && fail "the release build looks for GoogleTest"
+build_package cpack "$release" DEB deb
 deb=$package
 
 # Errors, warnings, information and pedantic notes alike.
