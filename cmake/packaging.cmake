@@ -60,8 +60,9 @@ else()
       "Tavrel moves sideways in the directory tree: from the current directory\n\
 to the next sibling directory in alphabetical order, wrapping round after\n\
 the last. It prints the sibling it chose and puts a change-directory\n\
-command for it on the clipboard; the shell functions for bash, zsh, dash\n\
-and fish in /usr/share/tavrel move the shell itself.")
+command for it on the clipboard. A shell function moves the shell itself:\n\
+fish loads its own by itself; for bash, zsh and dash, source\n\
+/usr/share/tavrel/tavrel.sh from the shell's start-up file.")
   # The run-time libraries that the program links, worked out from the
   # binary.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
