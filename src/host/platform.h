@@ -100,6 +100,9 @@ public:
   virtual bool SetConsoleCtrlHandler(ConsoleHandlerRoutine routine) noexcept = 0;
   virtual bool WriteFile(Handle file, const void* bytes, std::uint32_t count,
                          std::uint32_t* written) noexcept = 0;
+  // Writes UTF-16 text to a console and reports how many units it wrote.
+  virtual bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
+                             std::uint32_t* written) noexcept = 0;
 
   // The process command line, NUL-terminated, owned by the platform.
   virtual const char16_t* GetCommandLineW() noexcept = 0;

@@ -55,6 +55,14 @@ struct Outcome {
 // Every run starts in Beta.
 class FaultSweep : public testing::ThreeSiblings {
 protected:
+  // Later tests find standard output a file again, whatever a run set up.
+  void TearDown() override {
+    ScriptedPlatform file_output;
+    const PlatformOverride use(file_output);
+    PrepareConsole();
+    ThreeSiblings::TearDown();
+  }
+
   // The process's steps from the console set-up to the closing of the
   // listing, with the platform in place.
   void RunCommand(ScriptedPlatform& platform) {
@@ -92,6 +100,9 @@ protected:
     EXPECT_FALSE(outcome.clipboard_set);
     EXPECT_EQ(outcome.directory, directory);
   }
+
+  // A navigation run with each storage request failing in turn.
+  void SweepStorage(bool console);
 };
 
 // ---- Storage requests failing in turn -------------------------------------
@@ -106,8 +117,17 @@ const AllocationPass kAllocationPasses[] = {{"only the k-th", false}, {"the k-th
 // only into a sibling or stays in the parent or where it began, and puts
 // on the clipboard only the command for the sibling it moves to. Where the
 // failure comes after a step, that step's result is the undisturbed one.
+// Standard output is a file, then a console, whose text is converted first.
 TEST_F(FaultSweep, NavigationSurvivesEveryStorageRequestFailing) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console ? "to a console" : "to a file");
+    SweepStorage(console);
+  }
+}
+
+void FaultSweep::SweepStorage(bool console) {
   ScriptedPlatform counting;
+  counting.output_is_console = console;
   const Outcome undisturbed = Run(counting);
   ExpectMoved(undisturbed, kMovingToGamma, u"Gamma");
   EXPECT_EQ(undisturbed.error, 0);
@@ -122,6 +142,7 @@ TEST_F(FaultSweep, NavigationSurvivesEveryStorageRequestFailing) {
     for (std::uint64_t k = 1; k <= requests + 1; ++k) {
       SCOPED_TRACE(std::string(pass.name) + ", k = " + std::to_string(k));
       ScriptedPlatform platform;
+      platform.output_is_console = console;
       platform.fail_allocation = k;
       platform.fail_from_on = pass.from_on;
       const Outcome outcome = Run(platform);
@@ -220,7 +241,8 @@ const CallFault kFaults[] = {CallFault::Fails, CallFault::SucceedsLeavingCode};
 
 // The calls whose failure is recorded: the fatal codes end the process.
 bool IsRecorded(const std::string& call) {
-  return call == "WriteFile" || call == "GetCurrentDirectoryW" || call == "SetCurrentDirectoryW";
+  return call == "WriteFile" || call == "WriteConsoleW" || call == "GetCurrentDirectoryW" ||
+         call == "SetCurrentDirectoryW";
 }
 
 std::uint8_t ChangeNumberFor(std::uint32_t code) {
@@ -293,7 +315,7 @@ protected:
       EXPECT_EQ(outcome.clipboard, CdCommand(u"Gamma"));
       EXPECT_EQ(outcome.directory, made ? root_ / "Gamma" : root_);
       EXPECT_EQ(outcome.error, ChangeNumberFor(code));
-    } else if (call == "WriteFile") {
+    } else if (call == "WriteFile" || call == "WriteConsoleW") {
       const std::string lost = earlier == 0 ? "\r\n" : line;
       EXPECT_EQ(outcome.output, made ? kMovingToGamma : lost);
       EXPECT_EQ(outcome.clipboard, CdCommand(u"Gamma"));

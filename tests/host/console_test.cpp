@@ -11,83 +11,22 @@
 namespace tavrel {
 namespace {
 
-// Records every write and can make writes fail or fall short.
-class WriteRecordingPlatform : public testing::ForwardingPlatform {
-public:
-  bool WriteFile(Handle file, const void* bytes, std::uint32_t count,
-                 std::uint32_t* written) noexcept override {
-    handles.push_back(file);
-    writes.emplace_back(static_cast<const char*>(bytes), count);
-    if (fail_code != 0) {
-      *written = 0;
-      SetLastError(fail_code);
-      return false;
-    }
-    *written = count < short_by ? 0 : count - short_by;
-    return true;
-  }
-  std::vector<Handle> handles;
-  std::vector<std::string> writes;
-  std::uint32_t fail_code = 0;
-  std::uint32_t short_by = 0;
-};
+constexpr Handle kInput = 100;
+constexpr Handle kOutput = 101;
+constexpr Handle kError = 102;
 
-class ConsoleTest : public ::testing::Test {
-protected:
-  void SetUp() override { ResetErrorState(); }
-  WriteRecordingPlatform platform;
-  PlatformOverride use{platform};
-};
+// "Äpfel" in each build's code page: 1252 on Windows without the manifest,
+// UTF-8 on POSIX.
+#if TAVREL_HOST_WINDOWS
+constexpr char kApfelBytes[] = "\xC4pfel";
+#else
+constexpr char kApfelBytes[] = "\xC3\x84pfel";
+#endif
 
-TEST_F(ConsoleTest, EachTextIsOneWriteAndTheLineEndIsCrLf) {
-  PrintText(Literal("Looping back to start (\xE9t\xE9)"));
-  PrintLineEnd();
-  ASSERT_EQ(platform.writes.size(), 2U);
-  EXPECT_EQ(platform.writes[0], "Looping back to start (\xE9t\xE9)");
-  EXPECT_EQ(platform.writes[1], "\r\n");
-  EXPECT_EQ(ErrorState(), 0);
-}
-
-TEST_F(ConsoleTest, AnEmptyTextMakesNoWrite) {
-  platform.fail_code = 6;
-  PrintText(Literal(""));
-  EXPECT_TRUE(platform.writes.empty());
-  EXPECT_EQ(ErrorState(), 0);
-}
-
-TEST_F(ConsoleTest, FailedWritesAreRecordedAndLaterWritesStillMade) {
-  const struct {
-    std::uint32_t code;
-    std::uint8_t number;
-  } cases[] = {{6, 51}, {109, 75}, {232, 75}, {112, 61}};
-  for (const auto& c : cases) {
-    ResetErrorState();
-    platform.fail_code = c.code;
-    PrintText(Literal("lost"));
-    EXPECT_EQ(ErrorState(), c.number) << "code " << c.code;
-  }
-  platform.fail_code = 0;
-  PrintLineEnd();
-  EXPECT_EQ(platform.writes.back(), "\r\n");
-}
-
-TEST_F(ConsoleTest, AShortWriteRecords61AndIsNotRepeated) {
-  platform.short_by = 1;
-  PrintText(Literal("abc"));
-  EXPECT_EQ(ErrorState(), 61);
-  EXPECT_EQ(platform.writes.size(), 1U);
-}
-
-TEST(ConsoleEventHandler, HandlesInterruptBreakAndCloseOnly) {
-  EXPECT_TRUE(ConsoleEventHandler(0));
-  EXPECT_TRUE(ConsoleEventHandler(1));
-  EXPECT_TRUE(ConsoleEventHandler(2));
-  EXPECT_FALSE(ConsoleEventHandler(5));
-  EXPECT_FALSE(ConsoleEventHandler(6));
-}
-
-// Scripts the standard handles and records the console set-up.
-class ConsoleSetupPlatform : public testing::ForwardingPlatform {
+// Scripts the standard handles, records the console set-up and every
+// write, of bytes to a file or of UTF-16 to a console, and can make
+// writes fail or fall short.
+class ConsolePlatform : public testing::ForwardingPlatform {
 public:
   Handle GetStdHandle(StandardStream stream) noexcept override {
     return 100 + static_cast<Handle>(stream);
@@ -108,19 +47,151 @@ public:
     handler = routine;
     return true;
   }
+  void* Allocate(std::size_t bytes) noexcept override {
+    return refuse_storage ? nullptr : target_.Allocate(bytes);
+  }
+  bool WriteFile(Handle file, const void* bytes, std::uint32_t count,
+                 std::uint32_t* written) noexcept override {
+    file_writes.push_back({file, std::string(static_cast<const char*>(bytes), count)});
+    return Outcome(count, written);
+  }
+  bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
+                     std::uint32_t* written) noexcept override {
+    console_writes.push_back({console, std::u16string(units, count)});
+    return Outcome(count, written);
+  }
+
+  template <typename Text>
+  struct Write {
+    Handle handle;
+    Text text;
+  };
   Handle output_console = -1;
   StartupHandles startup{false, 0, 0, 0};
   std::vector<std::pair<Handle, std::uint32_t>> modes;
   ConsoleHandlerRoutine handler = nullptr;
+  std::vector<Write<std::string>> file_writes;
+  std::vector<Write<std::u16string>> console_writes;
+  std::uint32_t fail_code = 0;
+  std::uint32_t short_by = 0;
+  bool refuse_storage = false;
+
+private:
+  bool Outcome(std::uint32_t count, std::uint32_t* written) noexcept {
+    if (fail_code != 0) {
+      *written = 0;
+      SetLastError(fail_code);
+      return false;
+    }
+    *written = count < short_by ? 0 : count - short_by;
+    return true;
+  }
 };
 
-constexpr Handle kInput = 100;
-constexpr Handle kOutput = 101;
-constexpr Handle kError = 102;
+// Standard output a file, or a console when the test says so. Later tests
+// find standard output a file again.
+class ConsoleTest : public ::testing::Test {
+protected:
+  void SetUp() override { ResetErrorState(); }
+  void TearDown() override { Prepare(false); }
+  void Prepare(bool console) {
+    platform.output_console = console ? kOutput : -1;
+    PrepareConsole();
+  }
+  ConsolePlatform platform;
+  PlatformOverride use{platform};
+};
 
-TEST(PrepareConsole, SetsModesOnTheConsoleOutputAndInput) {
-  ConsoleSetupPlatform platform;
-  const PlatformOverride use(platform);
+TEST_F(ConsoleTest, AFileGetsTheBytesOfEachTextInOneWriteAndCrLf) {
+  Prepare(false);
+  PrintText(Literal("Looping back to start (\xE9t\xE9)"));
+  PrintLineEnd();
+  ASSERT_EQ(platform.file_writes.size(), 2U);
+  EXPECT_EQ(platform.file_writes[0].handle, kOutput);
+  EXPECT_EQ(platform.file_writes[0].text, "Looping back to start (\xE9t\xE9)");
+  EXPECT_EQ(platform.file_writes[1].text, "\r\n");
+  EXPECT_TRUE(platform.console_writes.empty());
+  EXPECT_EQ(ErrorState(), 0);
+}
+
+TEST_F(ConsoleTest, AConsoleGetsEachTextAsUtf16InOneWrite) {
+  Prepare(true);
+  PrintText(Concatenate(Literal("Moving to next directory ("),
+                        Concatenate(Literal(kApfelBytes), Literal(")"))));
+  PrintLineEnd();
+  ASSERT_EQ(platform.console_writes.size(), 2U);
+  EXPECT_EQ(platform.console_writes[0].handle, kOutput);
+  EXPECT_EQ(platform.console_writes[0].text, u"Moving to next directory (\u00C4pfel)");
+  EXPECT_EQ(platform.console_writes[1].text, u"\r\n");
+  EXPECT_TRUE(platform.file_writes.empty());
+  EXPECT_EQ(ErrorState(), 0);
+}
+
+TEST_F(ConsoleTest, AnEmptyTextMakesNoWrite) {
+  for (const bool console : {false, true}) {
+    Prepare(console);
+    platform.fail_code = 6;
+    PrintText(Literal(""));
+    EXPECT_TRUE(platform.file_writes.empty());
+    EXPECT_TRUE(platform.console_writes.empty());
+    EXPECT_EQ(ErrorState(), 0);
+  }
+}
+
+TEST_F(ConsoleTest, FailedWritesAreRecordedAndLaterWritesStillMade) {
+  const struct {
+    std::uint32_t code;
+    std::uint8_t number;
+  } cases[] = {{6, 51}, {109, 75}, {232, 75}, {112, 61}};
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console ? "console" : "file");
+    Prepare(console);
+    for (const auto& c : cases) {
+      ResetErrorState();
+      platform.fail_code = c.code;
+      PrintText(Literal("lost"));
+      EXPECT_EQ(ErrorState(), c.number) << "code " << c.code;
+    }
+    platform.fail_code = 0;
+    PrintLineEnd();
+  }
+  ASSERT_EQ(platform.file_writes.size(), 5U);
+  EXPECT_EQ(platform.file_writes.back().text, "\r\n");
+  ASSERT_EQ(platform.console_writes.size(), 5U);
+  EXPECT_EQ(platform.console_writes.back().text, u"\r\n");
+}
+
+TEST_F(ConsoleTest, AShortWriteRecords61AndIsNotRepeated) {
+  for (const bool console : {false, true}) {
+    Prepare(console);
+    ResetErrorState();
+    platform.short_by = 1;
+    PrintText(Literal("abc"));
+    EXPECT_EQ(ErrorState(), 61);
+  }
+  EXPECT_EQ(platform.file_writes.size(), 1U);
+  EXPECT_EQ(platform.console_writes.size(), 1U);
+}
+
+TEST_F(ConsoleTest, WithoutStorageForTheConversionAConsoleGetsTheBytes) {
+  Prepare(true);
+  platform.refuse_storage = true;
+  PrintText(Literal("Moving to next directory (Beta)"));
+  EXPECT_TRUE(platform.console_writes.empty());
+  ASSERT_EQ(platform.file_writes.size(), 1U);
+  EXPECT_EQ(platform.file_writes[0].text, "Moving to next directory (Beta)");
+  EXPECT_EQ(ErrorState(), 0);
+}
+
+TEST(ConsoleEventHandler, HandlesInterruptBreakAndCloseOnly) {
+  EXPECT_TRUE(ConsoleEventHandler(0));
+  EXPECT_TRUE(ConsoleEventHandler(1));
+  EXPECT_TRUE(ConsoleEventHandler(2));
+  EXPECT_FALSE(ConsoleEventHandler(5));
+  EXPECT_FALSE(ConsoleEventHandler(6));
+}
+
+TEST_F(ConsoleTest, SetsModesOnTheConsoleOutputAndInput) {
   platform.output_console = kOutput;
   PrepareConsole();
   using Mode = std::pair<Handle, std::uint32_t>;
@@ -129,24 +200,40 @@ TEST(PrepareConsole, SetsModesOnTheConsoleOutputAndInput) {
   EXPECT_EQ(StdOutHandle(), kOutput);
 }
 
-TEST(PrepareConsole, ARedirectedOutputPutsTheModeOnStandardError) {
-  ConsoleSetupPlatform platform;
-  const PlatformOverride use(platform);
+TEST_F(ConsoleTest, ARedirectedOutputPutsTheModeOnStandardError) {
   PrepareConsole();
   ASSERT_FALSE(platform.modes.empty());
   EXPECT_EQ(platform.modes[0], std::make_pair(kError, std::uint32_t{3}));
   EXPECT_EQ(StdOutHandle(), kOutput);
 }
 
-TEST(PrepareConsole, StartupHandlesReplaceStandardOutput) {
-  ConsoleSetupPlatform platform;
-  const PlatformOverride use(platform);
+TEST_F(ConsoleTest, StartupHandlesReplaceStandardOutput) {
   PrepareConsole();
   ApplyStartupHandles();
   EXPECT_EQ(StdOutHandle(), kOutput);
   platform.startup = {true, 7, 8, 9};
   ApplyStartupHandles();
   EXPECT_EQ(StdOutHandle(), 8);
+}
+
+// Whether the output is a console is asked again of the handle that the
+// start-up information puts in place: a console replaced by a file gets
+// bytes, a file replaced by a console gets UTF-16.
+TEST_F(ConsoleTest, StartupHandlesDecideBetweenConsoleAndFile) {
+  platform.output_console = kOutput;
+  PrepareConsole();
+  platform.startup = {true, 7, 8, 9};
+  ApplyStartupHandles();
+  PrintText(Literal("to the file"));
+  platform.output_console = 8;
+  ApplyStartupHandles();
+  PrintText(Literal("to the console"));
+  ASSERT_EQ(platform.file_writes.size(), 1U);
+  EXPECT_EQ(platform.file_writes[0].handle, 8);
+  EXPECT_EQ(platform.file_writes[0].text, "to the file");
+  ASSERT_EQ(platform.console_writes.size(), 1U);
+  EXPECT_EQ(platform.console_writes[0].handle, 8);
+  EXPECT_EQ(platform.console_writes[0].text, u"to the console");
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ public:
                  std::uint32_t* written) noexcept override {
     return target_.WriteFile(file, bytes, count, written);
   }
+  bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
+                     std::uint32_t* written) noexcept override {
+    return target_.WriteConsoleW(console, units, count, written);
+  }
   const char16_t* GetCommandLineW() noexcept override { return target_.GetCommandLineW(); }
   std::uint32_t GetCurrentDirectoryW(std::uint32_t size, char16_t* buffer) noexcept override {
     return target_.GetCurrentDirectoryW(size, buffer);

@@ -29,6 +29,9 @@ public:
   explicit ScriptedPlatform(const char16_t* command_line = u"tavrel") noexcept
       : command_line_(command_line) {}
 
+  // Standard output: a file, or a console that takes UTF-16 text.
+  bool output_is_console = false;
+
   // Storage: the k-th request (counting from 1) fails, and with
   // fail_from_on every later one as well; 0 fails none.
   std::uint64_t fail_allocation = 0;
@@ -96,8 +99,14 @@ public:
     std::abort();  // never reached: the target ends the process
   }
 
+  // Standard output is a file, or a console when output_is_console says so.
   bool GetConsoleMode(Handle /*console*/) noexcept override {
-    return Call("GetConsoleMode", true, false, [] { return true; });
+    return Call("GetConsoleMode", true, false, [&] {
+      if (!output_is_console) {
+        target_.SetLastError(6);
+      }
+      return output_is_console;
+    });
   }
   bool SetConsoleMode(Handle /*console*/, std::uint32_t /*mode*/) noexcept override {
     return Call("SetConsoleMode", true, false, [] { return true; });
@@ -110,6 +119,19 @@ public:
     allocations_at_write.push_back(allocations);
     return Call("WriteFile", true, false, [&] {
       output.append(static_cast<const char*>(bytes), count);
+      *written = count;
+      return true;
+    });
+  }
+  // A console write lands in output as the bytes of the code page.
+  bool WriteConsoleW(Handle /*console*/, const char16_t* units, std::uint32_t count,
+                     std::uint32_t* written) noexcept override {
+    allocations_at_write.push_back(allocations);
+    return Call("WriteConsoleW", true, false, [&] {
+      std::string bytes(target_.WideCharToMultiByte(units, count, nullptr, 0), '\0');
+      target_.WideCharToMultiByte(units, count, reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                  static_cast<std::uint32_t>(bytes.size()));
+      output += bytes;
       *written = count;
       return true;
     });

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "host/posix/directory_search.h"
 #include "host/posix/last_error.h"
 #include "host/posix/movable_block.h"
+#include "host/posix/output_write.h"
 #include "host/posix/path_bytes.h"
 
 namespace tavrel {
@@ -118,17 +118,13 @@ public:
 
   bool WriteFile(Handle file, const void* bytes, std::uint32_t count,
                  std::uint32_t* written) noexcept override {
-    ssize_t done = -1;
-    do {
-      done = write(DescriptorOf(file), bytes, count);
-    } while (done < 0 && errno == EINTR);
-    if (done < 0) {
-      *written = 0;
-      posix::SetLastErrorFromErrno();
-      return false;
-    }
-    *written = static_cast<std::uint32_t>(done);
-    return true;
+    return posix::WriteBytes(DescriptorOf(file), bytes, count, written);
+  }
+
+  // A terminal shows UTF-16 text as the bytes of the code page.
+  bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
+                     std::uint32_t* written) noexcept override {
+    return posix::WriteUnits(DescriptorOf(console), units, count, written);
   }
 
   const char16_t* GetCommandLineW() noexcept override { return command_line; }

@@ -120,6 +120,14 @@ public:
     return ok != FALSE;
   }
 
+  bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
+                     std::uint32_t* written) noexcept override {
+    DWORD done = 0;
+    const BOOL ok = ::WriteConsoleW(ToSystem(console), units, count, &done, nullptr);
+    *written = done;
+    return ok != FALSE;
+  }
+
   const char16_t* GetCommandLineW() noexcept override {
     return reinterpret_cast<const char16_t*>(::GetCommandLineW());
   }
