@@ -13,6 +13,22 @@ namespace tavrel {
 
 namespace {
 
+// The byte form of the listed name, or of the first one after it that has
+// one; the empty text once the listing has ended. A name that does not
+// convert (under UTF-8, one holding an unpaired surrogate) is passed over:
+// stored in any other form it would be printed, pasted and entered as a
+// name that is not its own.
+ByteString CarriedName(WideString listed, DirEntryInfo& record) noexcept {
+  while (!listed.empty()) {
+    ByteString name = FromWide(listed);
+    if (Length(name) != 0) {
+      return name;
+    }
+    listed = ListNext(&record);
+  }
+  return {};
+}
+
 // Lists the current directory's subdirectories into names, from index 1,
 // until the listing ends or MaxSiblings are stored; returns their number.
 std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
@@ -25,12 +41,13 @@ std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
   DirEntryInfo record{};
   ByteString listed;
   Assign(listed,
-         FromWide(ListFirst(ToWide(Literal("*.*")), SelectOnly | SelectDirectory, &record)));
+         CarriedName(ListFirst(ToWide(Literal("*.*")), SelectOnly | SelectDirectory, &record),
+                     record));
   while (Length(listed) != 0 && count < MaxSiblings) {
     ++count;
     // The listed name is a temporary of its own: the element takes it over.
     Assign(names[count], std::move(listed));
-    Assign(listed, FromWide(ListNext(&record)));
+    Assign(listed, CarriedName(ListNext(&record), record));
   }
   return count;
 }

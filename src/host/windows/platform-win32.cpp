@@ -26,6 +26,24 @@ WIN32_FIND_DATAW* FindData(DirEntryInfo* data) noexcept {
 
 ConsoleHandlerRoutine console_routine = nullptr;
 
+// How text converts: through UTF-8 where the process code page is UTF-8
+// (the manifest, from Windows 10 version 1903), through the ANSI code page
+// otherwise. Under UTF-8 a text with no exact form, such as a name holding
+// an unpaired surrogate, fails to convert instead of coming out as another
+// name; under the ANSI code page a missing character takes its best fit.
+struct Conversion {
+  UINT code_page;
+  DWORD to_wide_flags;
+  DWORD from_wide_flags;
+};
+
+Conversion ProcessConversion() noexcept {
+  static const Conversion conversion =
+      ::GetACP() == CP_UTF8 ? Conversion{CP_UTF8, MB_ERR_INVALID_CHARS, WC_ERR_INVALID_CHARS}
+                            : Conversion{CP_ACP, MB_PRECOMPOSED, 0};
+  return conversion;
+}
+
 BOOL WINAPI ForwardConsoleEvent(DWORD event) {
   return console_routine != nullptr && console_routine(event) ? TRUE : FALSE;
 }
@@ -62,17 +80,19 @@ public:
 
   std::uint32_t MultiByteToWideChar(const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
                                     std::uint32_t capacity) noexcept override {
-    const int units =
-        ::MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, reinterpret_cast<LPCCH>(bytes),
-                              static_cast<int>(count), Wide(out), static_cast<int>(capacity));
+    const Conversion conversion = ProcessConversion();
+    const int units = ::MultiByteToWideChar(conversion.code_page, conversion.to_wide_flags,
+                                            reinterpret_cast<LPCCH>(bytes), static_cast<int>(count),
+                                            Wide(out), static_cast<int>(capacity));
     return units > 0 ? static_cast<std::uint32_t>(units) : 0;
   }
 
   std::uint32_t WideCharToMultiByte(const char16_t* units, std::uint32_t count, std::uint8_t* out,
                                     std::uint32_t capacity) noexcept override {
-    const int bytes = ::WideCharToMultiByte(CP_ACP, 0, Wide(units), static_cast<int>(count),
-                                            reinterpret_cast<LPSTR>(out),
-                                            static_cast<int>(capacity), nullptr, nullptr);
+    const Conversion conversion = ProcessConversion();
+    const int bytes = ::WideCharToMultiByte(
+        conversion.code_page, conversion.from_wide_flags, Wide(units), static_cast<int>(count),
+        reinterpret_cast<LPSTR>(out), static_cast<int>(capacity), nullptr, nullptr);
     return bytes > 0 ? static_cast<std::uint32_t>(bytes) : 0;
   }
 
