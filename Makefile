@@ -16,7 +16,7 @@ RUN_PACKAGES := cmake make g++
 TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
             wine wine64 clang-format clang-tidy xvfb xclip xsel \
             zsh fish man-db groff-base dpkg-dev file libbenchmark-dev valgrind \
-            strace clang libclang-rt-14-dev lintian sway wl-clipboard
+            strace clang libclang-rt-14-dev lintian sway wl-clipboard tmux
 
 RELEASE_DIR := build/release
 
