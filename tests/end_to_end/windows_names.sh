@@ -35,21 +35,27 @@ traced() {
   done
 }
 
-# check FROM NEXT LINE_START : runs tavrel in FROM, its output once to a
-# file and once to a pipe; wants LINE_START (NEXT) as UTF-8, the clipboard
-# text cd "..\NEXT" and a successful move into NEXT.
+# check FROM NEXT LINE_START [LINE_BYTES] : runs $tavrel in FROM, its
+# output once to a file and once to a pipe; wants LINE_START (NEXT) as
+# UTF-8 (or LINE_BYTES exactly, CR LF after them), the clipboard text
+# cd "..\NEXT" and a successful move into NEXT.
+tavrel=$program
 check() {
   local from=$1 next=$2 start=$3
-  printf '%s (%s)\r\n' "$start" "$next" >"$work/expected"
+  if [ $# -gt 3 ]; then
+    printf '%s\r\n' "$4" >"$work/expected"
+  else
+    printf '%s (%s)\r\n' "$start" "$next" >"$work/expected"
+  fi
   # shellcheck disable=SC2086
-  (cd "$dir/$from" && WINEDEBUG=+relay $runner "$program" >"$work/out" 2>"$work/trace" </dev/null)
+  (cd "$dir/$from" && WINEDEBUG=+relay $runner "$tavrel" >"$work/out" 2>"$work/trace" </dev/null)
   status=$?
   [ "$status" -eq 0 ] || fail "from $from: exit code $status"
   cmp -s "$work/out" "$work/expected" ||
     fail "from $from, to a file: got $(od -An -tx1 "$work/out" | tr -s ' \n' ' ')"
 
   # shellcheck disable=SC2086
-  (cd "$dir/$from" && $runner "$program" </dev/null 2>/dev/null | cat >"$work/piped")
+  (cd "$dir/$from" && $runner "$tavrel" </dev/null 2>/dev/null | cat >"$work/piped")
   cmp -s "$work/piped" "$work/expected" ||
     fail "from $from, to a pipe: got $(od -An -tx1 "$work/piped" | tr -s ' \n' ' ')"
 
@@ -77,5 +83,14 @@ for i in 0 1 2 3; do
   check "${names[$i]}" "${names[$((i + 1))]}" "Moving to next directory"
 done
 check '🙂 smile' Alpha "Looping back to start"
+
+# Without its manifest, as Windows before 10 version 1903 runs it, the
+# command works in the ANSI code page (1252 here), which carries Äpfel.
+require x86_64-w64-mingw32-objcopy
+mkdir "$work/ansi"
+tavrel=$work/ansi/tavrel.exe
+x86_64-w64-mingw32-objcopy --remove-section .rsrc "$program" "$tavrel" ||
+  fail "could not take the manifest out"
+check Alpha Äpfel "" $'Moving to next directory (\xC4pfel)'
 
 finish
