@@ -1,27 +1,13 @@
 // The scan of the command line: for any NUL-terminated line, the argument
 // text starts within the line, after nothing but the program name and
-// spaces, CommandTail hands out exactly the rest of the line, and the line
-// has no argument text exactly when that rest is empty.
+// spaces, and CommandTail hands out exactly the rest of the line.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "check.h"
 #include "host/command_line.h"
-#include "support/forwarding_platform.h"
-
-namespace {
-
-class ScriptedCommandLine : public tavrel::testing::ForwardingPlatform {
-public:
-  explicit ScriptedCommandLine(const char16_t* line) noexcept : line_(line) {}
-  const char16_t* GetCommandLineW() noexcept override { return line_; }
-
-private:
-  const char16_t* line_;
-};
-
-}  // namespace
+#include "support/recording_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Two bytes a unit; a zero unit ends the line early, as it would the
@@ -47,11 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  ScriptedCommandLine platform(line.data());
+  tavrel::testing::RecordingPlatform platform(line.data());
   const tavrel::PlatformOverride scripted(platform);
   tavrel::FixTailStart();
   const tavrel::WideString tail = tavrel::CommandTail();
-  FUZZ_CHECK(tavrel::ArgumentTextIsEmpty() == (start == length));
   FUZZ_CHECK(tail.size() == length - start);
   for (std::uint32_t i = 0; i < tail.size(); ++i) {
     FUZZ_CHECK(tail[i] == line[start + i]);

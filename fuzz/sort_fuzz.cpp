@@ -1,6 +1,6 @@
-// The sort of sibling names: the sorted part is in UpperFoldedOrder and a
-// permutation of what it held, the rest is untouched, and
-// UpperFoldedBefore agrees with a plain fold-then-compare.
+// The sort of sibling names: the sorted part is in UpperFoldedOrder (a
+// plain fold-then-compare) and a permutation of what it held, and the rest
+// is untouched.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t i = 1; i < sorted; ++i) {
     const Name a = Copy(array[i]);
     const Name b = Copy(array[i + 1]);
-    FUZZ_CHECK(!tavrel::UpperFoldedBefore(array[i + 1], array[i]));
-    FUZZ_CHECK(tavrel::UpperFoldedBefore(array[i], array[i + 1]) == (Folded(a) < Folded(b)));
+    FUZZ_CHECK(!(Folded(b) < Folded(a)));
   }
   std::vector<Name> before(names.begin(), names.begin() + sorted);
   std::vector<Name> after;

@@ -11,9 +11,7 @@ namespace tavrel {
 
 std::int32_t CommandEntry() noexcept {
   const std::int32_t exit_code = 0;
-  // Decided without a copy of the text: a copy that fails for want of
-  // storage would read as no arguments and start a navigation run.
-  if (ArgumentTextIsEmpty()) {
+  if (CompareWide(CommandTail(), ToWide(Literal(""))) == Ordering::Equal) {
     RunNavigation();
   } else {
     ShowUsage();
@@ -40,19 +38,20 @@ void ShowUsage() noexcept {
   PrintLineEnd();
 }
 
-void RunProcess() noexcept {
+std::uint32_t RunProcessSteps() noexcept {
   Platform& system = System();
   if (!system.IsNtFamily()) {
     system.MessageBoxA("Win98 No Support");
-    system.ExitProcess(255);
-    return;
+    return 255;
   }
   PrepareConsole();
   ApplyStartupHandles();
   FixTailStart();
   const std::int32_t exit_code = CommandEntry();
   CloseOpenListing();
-  system.ExitProcess(static_cast<std::uint32_t>(exit_code));
+  return static_cast<std::uint32_t>(exit_code);
 }
+
+void RunProcess() noexcept { System().ExitProcess(RunProcessSteps()); }
 
 }  // namespace tavrel

@@ -12,8 +12,12 @@ std::int32_t CommandEntry() noexcept;
 
 void ShowUsage() noexcept;
 
-// The whole process: platform check, console set-up, start-up handles,
-// argument text, CommandEntry, shutdown. Ends the process.
+// The process's steps in order: platform check, console set-up, start-up
+// handles, argument text, CommandEntry, closing a listing still open.
+// Returns the exit code: 255 when the platform is refused.
+std::uint32_t RunProcessSteps() noexcept;
+
+// RunProcessSteps, then the end of the process with its exit code.
 void RunProcess() noexcept;
 
 }  // namespace tavrel

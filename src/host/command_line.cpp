@@ -66,9 +66,11 @@ WideString CommandTail() noexcept {
   while (tail[count] != 0) {
     ++count;
   }
-  return CopyWide(tail, count);
+  WideString copy = CopyWide(tail, count);
+  if (copy.empty() && count != 0) {
+    return WideString::Borrow(tail, count);
+  }
+  return copy;
 }
-
-bool ArgumentTextIsEmpty() noexcept { return tail == nullptr || tail[0] == 0; }
 
 }  // namespace tavrel

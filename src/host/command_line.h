@@ -16,12 +16,9 @@ std::uint32_t SkipProgramName(const char16_t* command_line) noexcept;
 // once at start-up.
 void FixTailStart() noexcept;
 
-// A new copy of the argument text; empty when there is none or storage is
-// exhausted.
+// A new copy of the argument text; empty when there is none. When storage
+// runs out, the text is lent from the command line, which lasts as long
+// as the process: a failed copy never passes for no argument text.
 WideString CommandTail() noexcept;
-
-// Whether there is no argument text. Obtains no storage, so exhausted
-// storage cannot pass for an empty argument text.
-bool ArgumentTextIsEmpty() noexcept;
 
 }  // namespace tavrel

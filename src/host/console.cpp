@@ -95,6 +95,4 @@ void ApplyStartupHandles() noexcept {
 
 bool ConsoleEventHandler(std::uint32_t event) noexcept { return event <= 2; }
 
-Handle StdOutHandle() noexcept { return std_out; }
-
 }  // namespace tavrel

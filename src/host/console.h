@@ -26,7 +26,4 @@ void ApplyStartupHandles() noexcept;
 // else goes on to the next handler.
 bool ConsoleEventHandler(std::uint32_t event) noexcept;
 
-// The handle that every write goes to.
-Handle StdOutHandle() noexcept;
-
 }  // namespace tavrel

@@ -17,8 +17,6 @@ std::atomic<std::uint32_t> guard_word{0};
 
 std::uint8_t ErrorState() noexcept { return error_number; }
 
-void ResetErrorState() noexcept { error_number = 0; }
-
 void RecordError(std::uint8_t number) noexcept {
   error_number = number;
   if (number >= kFirstFatalError) {
@@ -81,7 +79,5 @@ void LeaveGuard(std::uint32_t kept_mode) noexcept {
   System().SetErrorMode(kept_mode);
   guard_word.store(0, std::memory_order_release);
 }
-
-bool GuardHeld() noexcept { return guard_word.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace tavrel

@@ -18,9 +18,6 @@ inline constexpr std::uint8_t kFirstFatalError = 241;
 // The number of the most recent recorded failure; 0 until the first.
 std::uint8_t ErrorState() noexcept;
 
-// Back to the state a run starts in (tests run many in one process).
-void ResetErrorState() noexcept;
-
 // Stores the number; 241 and above end the process at once with 255.
 void RecordError(std::uint8_t number) noexcept;
 
@@ -39,8 +36,6 @@ struct Guarded {
 std::uint32_t EnterGuard() noexcept;
 // Restores the kept mode and releases the lock.
 void LeaveGuard(std::uint32_t kept_mode) noexcept;
-// Whether the guard lock is held right now.
-bool GuardHeld() noexcept;
 
 // Runs one system call under the guard. A non-zero last-error code after
 // the call is a failure, whatever the call returned. Records nothing.

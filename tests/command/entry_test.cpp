@@ -7,7 +7,8 @@
 
 #include "host/command_line.h"
 #include "host/failure.h"
-#include "support/forwarding_platform.h"
+#include "support/error_state.h"
+#include "support/recording_platform.h"
 
 namespace tavrel {
 namespace {
@@ -27,25 +28,10 @@ const std::vector<std::string> kUsageWrites = {
     "\r\n",
 };
 
-// A command line of the test's choosing; writes are recorded, not made.
-class EntryPlatform : public testing::ForwardingPlatform {
-public:
-  explicit EntryPlatform(const char16_t* line) : line_(line) {}
-  const char16_t* GetCommandLineW() noexcept override { return line_; }
-  bool WriteFile(Handle /*file*/, const void* bytes, std::uint32_t count,
-                 std::uint32_t* written) noexcept override {
-    writes.emplace_back(static_cast<const char*>(bytes), count);
-    *written = count;
-    return true;
-  }
-  std::vector<std::string> writes;
-
-private:
-  const char16_t* line_;
-};
+using testing::RecordingPlatform;
 
 TEST(ShowUsage, WritesTheSevenLinesInTwelveWrites) {
-  EntryPlatform platform(u"tavrel x");
+  RecordingPlatform platform(u"tavrel x");
   const PlatformOverride use(platform);
   ShowUsage();
   EXPECT_EQ(platform.writes, kUsageWrites);
@@ -59,14 +45,44 @@ TEST(CommandEntry, AnyArgumentTextShowsTheUsageScreenAndReturns0) {
                                    u"tavrel\t", u"tavrel \"\"", u"\"tavrel.exe\"x",
                                    u" tavrel"};
   for (const char16_t* line : lines) {
-    EntryPlatform platform(line);
+    RecordingPlatform platform(line);
     const PlatformOverride use(platform);
-    ResetErrorState();
+    testing::ResetErrorState();
     FixTailStart();
     EXPECT_EQ(CommandEntry(), 0);
     EXPECT_EQ(platform.writes, kUsageWrites);
     EXPECT_EQ(ErrorState(), 0);
   }
+}
+
+// A system outside the NT family gets the message box and exit code 255,
+// and nothing else: no console set-up, no output.
+class OldSystemPlatform : public RecordingPlatform {
+public:
+  bool IsNtFamily() noexcept override { return false; }
+  void MessageBoxA(const char* text) noexcept override { boxes.emplace_back(text); }
+  bool GetConsoleMode(Handle /*console*/) noexcept override {
+    console_touched = true;
+    return true;
+  }
+  std::vector<std::string> boxes;
+  bool console_touched = false;
+};
+
+TEST(RunProcessSteps, RefusesASystemOutsideTheNtFamilyWith255) {
+  OldSystemPlatform platform;
+  const PlatformOverride use(platform);
+  EXPECT_EQ(RunProcessSteps(), 255U);
+  EXPECT_EQ(platform.boxes, std::vector<std::string>{"Win98 No Support"});
+  EXPECT_FALSE(platform.console_touched);
+  EXPECT_TRUE(platform.writes.empty());
+}
+
+TEST(RunProcessSteps, RunsTheCommandOnceAndReturnsItsExitCode) {
+  RecordingPlatform platform(u"tavrel --help");
+  const PlatformOverride use(platform);
+  EXPECT_EQ(RunProcessSteps(), 0U);
+  EXPECT_EQ(platform.writes, kUsageWrites);
 }
 
 }  // namespace

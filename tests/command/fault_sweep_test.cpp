@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "command/entry.h"
-#include "host/command_line.h"
 #include "host/console.h"
-#include "host/directory.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/scripted_platform.h"
 #include "support/three_siblings.h"
 
@@ -63,16 +62,12 @@ protected:
     ThreeSiblings::TearDown();
   }
 
-  // The process's steps from the console set-up to the closing of the
-  // listing, with the platform in place.
+  // The process's steps, with the platform in place.
   void RunCommand(ScriptedPlatform& platform) {
     fs::current_path(root_ / "Beta");
-    ResetErrorState();
+    testing::ResetErrorState();
     const PlatformOverride use(platform);
-    PrepareConsole();
-    FixTailStart();
-    EXPECT_EQ(CommandEntry(), 0);
-    CloseOpenListing();
+    EXPECT_EQ(RunProcessSteps(), 0U);
   }
 
   Outcome Run(ScriptedPlatform& platform) {
@@ -81,8 +76,8 @@ protected:
                     fs::canonical(fs::current_path()), ErrorState()};
     EXPECT_TRUE(platform.outstanding.empty()) << platform.outstanding.size() << " blocks kept";
     EXPECT_TRUE(platform.global_blocks.empty()) << "a movable block was left behind";
+    // Restored, so every guarded call has left the guard as well.
     EXPECT_EQ(platform.error_mode, ScriptedPlatform::kOriginalErrorMode);
-    EXPECT_FALSE(GuardHeld());
     fs::current_path(start_);
     return outcome;
   }

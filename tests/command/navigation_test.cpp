@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/failure.h"
-#include "support/forwarding_platform.h"
+#include "support/recording_platform.h"
 #include "support/text_helpers.h"
 #include "support/three_siblings.h"
 
@@ -18,22 +18,8 @@ namespace fs = std::filesystem;
 
 // Records what the run prints and puts on the clipboard, and can refuse
 // directory changes other than the one to the parent.
-class RunRecordingPlatform : public testing::ForwardingPlatform {
+class RunRecordingPlatform : public testing::RecordingPlatform {
 public:
-  bool WriteFile(Handle /*file*/, const void* bytes, std::uint32_t count,
-                 std::uint32_t* written) noexcept override {
-    output.append(static_cast<const char*>(bytes), count);
-    *written = count;
-    return true;
-  }
-  Handle SetClipboardData(std::uint32_t format, Handle block) noexcept override {
-    const auto* units = static_cast<const char16_t*>(target_.GlobalLock(block));
-    clipboard = units;
-    clipboard_format = format;
-    target_.GlobalUnlock(block);
-    target_.GlobalFree(block);
-    return block;
-  }
   bool SetCurrentDirectoryW(const char16_t* path) noexcept override {
     if (refuse_moves_into_siblings && std::u16string(path) != u"..") {
       SetLastError(5);
@@ -41,14 +27,7 @@ public:
     }
     return target_.SetCurrentDirectoryW(path);
   }
-  void* AllocateZeroed(std::size_t bytes) noexcept override {
-    return refuse_zeroed_storage ? nullptr : target_.AllocateZeroed(bytes);
-  }
-  std::string output;
-  std::u16string clipboard;
-  std::uint32_t clipboard_format = 0;
   bool refuse_moves_into_siblings = false;
-  bool refuse_zeroed_storage = false;
 };
 
 class NavigationRun : public testing::ThreeSiblings {
@@ -57,7 +36,7 @@ protected:
     fs::current_path(root_ / sibling);
     const PlatformOverride use(platform);
     RunNavigation();
-    return platform.output;
+    return platform.Output();
   }
   static fs::path Physical(const fs::path& path) { return fs::canonical(path); }
 

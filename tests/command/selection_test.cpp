@@ -8,6 +8,7 @@
 
 #include "host/directory.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {
@@ -37,7 +38,7 @@ LeafName LeafOf(const std::u16string& path) { return CurrentLeafName(Wide(path),
 class SelectionTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetErrorState();
+    testing::ResetErrorState();
     CreateArray(names, 1, MaxSiblings);
   }
   void Store(const Names& sorted) {

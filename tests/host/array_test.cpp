@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"
+#include "support/upper_folded_order.h"
 
 namespace tavrel {
 namespace {
 
 using testing::Bytes;
 using testing::Str;
+using testing::UpperFoldedLess;
 
 using Names = std::vector<std::string>;
 
@@ -74,8 +77,8 @@ public:
 bool FoldedBefore(const std::string& x, const std::string& y) {
   const auto* xs = reinterpret_cast<const std::uint8_t*>(x.data());
   const auto* ys = reinterpret_cast<const std::uint8_t*>(y.data());
-  return UpperFoldedBefore(ByteString::Borrow(xs, static_cast<std::uint32_t>(x.size())),
-                           ByteString::Borrow(ys, static_cast<std::uint32_t>(y.size())));
+  return UpperFoldedLess(ByteString::Borrow(xs, static_cast<std::uint32_t>(x.size())),
+                         ByteString::Borrow(ys, static_cast<std::uint32_t>(y.size())));
 }
 
 // The partition procedure run as plain recursion would run it, each call
@@ -179,7 +182,7 @@ std::int32_t Log2Bound(std::int32_t count) {
 
 class ArrayTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
 };
 
 TEST_F(ArrayTest, CreationGivesTheBoundsAndEmptyElements) {
@@ -228,7 +231,7 @@ TEST_F(ArrayTest, BadBoundsRecord9AndExhaustionRecords7WithoutStorage) {
       {1, MaxSiblings, true, 7, 1},
   };
   for (const auto& c : cases) {
-    ResetErrorState();
+    testing::ResetErrorState();
     StoragePlatform platform;
     const PlatformOverride use(platform);
     platform.fail_allocate = c.exhausted;
@@ -324,8 +327,19 @@ TEST_F(SortTest, UpperFoldedOrderComparesFoldedUnsignedBytesThenLength) {
       {"\xE9", "\xC9", false, true}, {std::string("a\0b", 3), "a", false, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UpperFoldedBefore(Bytes(c.x), Bytes(c.y)), c.x_first) << c.x << " | " << c.y;
-    EXPECT_EQ(UpperFoldedBefore(Bytes(c.y), Bytes(c.x)), c.y_first) << c.y << " | " << c.x;
+    // The reference order that the other sort tests check against...
+    EXPECT_EQ(UpperFoldedLess(Bytes(c.x), Bytes(c.y)), c.x_first) << c.x << " | " << c.y;
+    EXPECT_EQ(UpperFoldedLess(Bytes(c.y), Bytes(c.x)), c.y_first) << c.y << " | " << c.x;
+    // ...and the sort, which puts the pair in that order whichever comes
+    // first.
+    if (c.x_first || c.y_first) {
+      const Names ordered = c.x_first ? Names{c.x, c.y} : Names{c.y, c.x};
+      for (const Names& given : {Names{c.x, c.y}, Names{c.y, c.x}}) {
+        FilledArray filled(given);
+        SortAscending(filled.array, 0);
+        EXPECT_EQ(Contents(filled.array, 2), ordered) << c.x << " | " << c.y;
+      }
+    }
   }
 }
 
@@ -430,7 +444,7 @@ TEST_F(SortTest, BadArgumentsRecord5AndExhaustionRecords7WithNothingReordered) {
       {true, 3, false, 5},  {true, 2, true, 7},
   };
   for (const auto& c : cases) {
-    ResetErrorState();
+    testing::ResetErrorState();
     ByteStringArray array;
     if (c.created) {
       CreateArray(array, 1, 2);
@@ -477,7 +491,7 @@ TEST_F(SortTest, RandomArraysComeOutAsThePlainProcedureOrdersThem) {
     ASSERT_EQ(sorted, model) << "round " << round;
     EXPECT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), given.begin()));
     for (std::int32_t i = 1; i < count; ++i) {
-      ASSERT_FALSE(UpperFoldedBefore(filled.array[i + 1], filled.array[i])) << "round " << round;
+      ASSERT_FALSE(UpperFoldedLess(filled.array[i + 1], filled.array[i])) << "round " << round;
     }
     EXPECT_GE(nesting, 1);
     EXPECT_LE(nesting, Log2Bound(count)) << "count " << count;

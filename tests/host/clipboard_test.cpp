@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"
 
@@ -77,7 +78,7 @@ private:
 
 class SetClipboardTextTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
   ScriptedClipboard clipboard;
   PlatformOverride use{clipboard};
 };

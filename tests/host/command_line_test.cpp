@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/forwarding_platform.h"
+#include "support/recording_platform.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {
@@ -44,17 +44,8 @@ TEST(SkipProgramName, FindsWhereTheArgumentTextBegins) {
 
 TEST(SkipProgramName, TreatsAMissingLineAsEmpty) { EXPECT_EQ(SkipProgramName(nullptr), 0U); }
 
-class CommandLinePlatform : public testing::ForwardingPlatform {
-public:
-  explicit CommandLinePlatform(const char16_t* line) : line_(line) {}
-  const char16_t* GetCommandLineW() noexcept override { return line_; }
-
-private:
-  const char16_t* line_;
-};
-
 TEST(CommandTail, HandsOutTheSameWholeTextEachTime) {
-  CommandLinePlatform platform(u"tavrel  --help \"x\" ");
+  testing::RecordingPlatform platform(u"tavrel  --help \"x\" ");
   const PlatformOverride use(platform);
   FixTailStart();
   const WideString first = CommandTail();
@@ -62,6 +53,21 @@ TEST(CommandTail, HandsOutTheSameWholeTextEachTime) {
   EXPECT_EQ(testing::Str(first), u"--help \"x\" ");
   EXPECT_EQ(testing::Str(second), testing::Str(first));
   EXPECT_NE(first.data(), second.data());
+}
+
+// Without storage for a copy the text is still handed out, lent from the
+// command line: a failed copy must not read as no argument text.
+TEST(CommandTail, HandsOutTheTextEvenWithoutStorageForACopy) {
+  for (const auto& c :
+       {TailCase{"an argument", u"tavrel x", u"x"}, TailCase{"none", u"tavrel", u""}}) {
+    testing::RecordingPlatform platform(c.line.c_str());
+    platform.refuse_storage = true;
+    const PlatformOverride use(platform);
+    FixTailStart();
+    const WideString tail = CommandTail();
+    EXPECT_EQ(testing::Str(tail), c.tail) << c.what;
+    EXPECT_FALSE(tail.Owns()) << c.what;
+  }
 }
 
 }  // namespace

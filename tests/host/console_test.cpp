@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 
 namespace tavrel {
@@ -92,11 +93,18 @@ private:
 // find standard output a file again.
 class ConsoleTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
   void TearDown() override { Prepare(false); }
   void Prepare(bool console) {
     platform.output_console = console ? kOutput : -1;
     PrepareConsole();
+  }
+  // The handle that a line end is written to now, as a file or a console.
+  Handle WriteHandle() {
+    const std::size_t file_writes = platform.file_writes.size();
+    PrintLineEnd();
+    return platform.file_writes.size() > file_writes ? platform.file_writes.back().handle
+                                                     : platform.console_writes.back().handle;
   }
   ConsolePlatform platform;
   PlatformOverride use{platform};
@@ -147,7 +155,7 @@ TEST_F(ConsoleTest, FailedWritesAreRecordedAndLaterWritesStillMade) {
     SCOPED_TRACE(console ? "console" : "file");
     Prepare(console);
     for (const auto& c : cases) {
-      ResetErrorState();
+      testing::ResetErrorState();
       platform.fail_code = c.code;
       PrintText(Literal("lost"));
       EXPECT_EQ(ErrorState(), c.number) << "code " << c.code;
@@ -164,7 +172,7 @@ TEST_F(ConsoleTest, FailedWritesAreRecordedAndLaterWritesStillMade) {
 TEST_F(ConsoleTest, AShortWriteRecords61AndIsNotRepeated) {
   for (const bool console : {false, true}) {
     Prepare(console);
-    ResetErrorState();
+    testing::ResetErrorState();
     platform.short_by = 1;
     PrintText(Literal("abc"));
     EXPECT_EQ(ErrorState(), 61);
@@ -197,23 +205,23 @@ TEST_F(ConsoleTest, SetsModesOnTheConsoleOutputAndInput) {
   using Mode = std::pair<Handle, std::uint32_t>;
   EXPECT_EQ(platform.modes, (std::vector<Mode>{{kOutput, 3}, {kInput, 0}}));
   EXPECT_EQ(platform.handler, &ConsoleEventHandler);
-  EXPECT_EQ(StdOutHandle(), kOutput);
+  EXPECT_EQ(WriteHandle(), kOutput);
 }
 
 TEST_F(ConsoleTest, ARedirectedOutputPutsTheModeOnStandardError) {
   PrepareConsole();
   ASSERT_FALSE(platform.modes.empty());
   EXPECT_EQ(platform.modes[0], std::make_pair(kError, std::uint32_t{3}));
-  EXPECT_EQ(StdOutHandle(), kOutput);
+  EXPECT_EQ(WriteHandle(), kOutput);
 }
 
 TEST_F(ConsoleTest, StartupHandlesReplaceStandardOutput) {
   PrepareConsole();
   ApplyStartupHandles();
-  EXPECT_EQ(StdOutHandle(), kOutput);
+  EXPECT_EQ(WriteHandle(), kOutput);
   platform.startup = {true, 7, 8, 9};
   ApplyStartupHandles();
-  EXPECT_EQ(StdOutHandle(), 8);
+  EXPECT_EQ(WriteHandle(), 8);
 }
 
 // Whether the output is a console is asked again of the handle that the

@@ -10,6 +10,7 @@
 #include "host/directory.h"
 #include "host/directory_tree.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"
 
@@ -67,7 +68,7 @@ public:
 
 class ScriptedDirectoryTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
   ScriptedDirectory platform;
   PlatformOverride use{platform};
 };
@@ -110,7 +111,7 @@ TEST_F(ScriptedDirectoryTest, ALastErrorCodeFailsTheReadEvenWhenTheCallSucceeds)
     std::uint8_t number;
   } cases[] = {{2, 53}, {3, 76}, {5, 70}, {87, 5}, {1, 75}, {122, 75}};
   for (const auto& c : cases) {
-    ResetErrorState();
+    testing::ResetErrorState();
     platform.read_code = c.code;
     EXPECT_TRUE(CurrentDirectory(Wide(u"")).empty()) << "code " << c.code;
     EXPECT_EQ(ErrorState(), c.number) << "code " << c.code;
@@ -144,7 +145,7 @@ TEST_F(ScriptedDirectoryTest, PathsAreCutTo255UnitsBeforeTheWildcardCheck) {
 
 TEST_F(ScriptedDirectoryTest, AWildcardIsRefusedWith76WithoutCallingTheSystem) {
   for (const char16_t* path : {u"?", u"*", u"Gamma?", u"..\\*", u"a*b?c", u"C:\\x\\y?z"}) {
-    ResetErrorState();
+    testing::ResetErrorState();
     ChangeDirectory(Wide(path));
     EXPECT_EQ(ErrorState(), 76) << ::testing::PrintToString(std::u16string(path));
   }
@@ -165,7 +166,7 @@ TEST_F(ScriptedDirectoryTest, AFailedChangeRecordsTheTableNumberWith76For53) {
       {true, 0, 0},     {false, 0, 0},                    // no code: counted as success either way
   };
   for (const auto& c : cases) {
-    ResetErrorState();
+    testing::ResetErrorState();
     platform.change_succeeds = c.succeeds;
     platform.change_code = c.code;
     ChangeDirectory(Wide(u"Gamma"));
@@ -221,7 +222,7 @@ TEST_F(RealDirectoryTest, AMissingDirectoryRecords76AndChangesNothing) {
   // way differently (codes 2 and 3 on Windows); both are recorded as 76.
   for (const fs::path& missing :
        {tree.root() / "missing", tree.root() / "missing" / "deeper", fs::path("missing")}) {
-    ResetErrorState();
+    testing::ResetErrorState();
     ChangeDirectory(WidePath(missing));
     EXPECT_EQ(ErrorState(), 76) << missing;
     EXPECT_EQ(Str(CurrentDirectory(Wide(u""))), before);

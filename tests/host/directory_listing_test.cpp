@@ -12,6 +12,7 @@
 
 #include "host/directory.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/find_records.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"
@@ -119,7 +120,7 @@ const std::vector<ScriptedEntry> kMixedFolder = {
 class ListingTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetErrorState();
+    testing::ResetErrorState();
     RecordError(62);  // an earlier failure, which listing must leave alone
   }
   void TearDown() override { CloseOpenListing(); }

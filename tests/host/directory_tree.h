@@ -14,6 +14,7 @@
 
 #include "host/directory.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/text_helpers.h"
 
 namespace tavrel::testing {

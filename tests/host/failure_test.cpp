@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 
 namespace tavrel {
@@ -25,7 +26,7 @@ TEST(ErrorNumberFor, MapsEveryCodeOfTheTable) {
 }
 
 TEST(RecordError, KeepsTheMostRecentNumber) {
-  ResetErrorState();
+  testing::ResetErrorState();
   EXPECT_EQ(ErrorState(), 0);
   RecordError(76);
   RecordError(7);
@@ -37,33 +38,37 @@ TEST(RecordErrorDeathTest, FatalNumbersEndTheProcessWith255) {
   EXPECT_EXIT(RecordError(255), ::testing::ExitedWithCode(255), "");
 }
 
-// Observes the error mode and the lock while a guarded call runs.
+// Observes the error mode while a guarded call runs. The guard holds its
+// lock from its first switch of the mode to its second, so the count of
+// switches tells whether it is held.
 class ModeWatchingPlatform : public testing::ForwardingPlatform {
 public:
   std::uint32_t SetErrorMode(std::uint32_t new_mode) noexcept override {
+    ++switches;
     const std::uint32_t previous = mode;
     mode = new_mode;
     return previous;
   }
   std::uint32_t mode = 0x0001;
+  int switches = 0;
 };
 
 TEST(GuardedCall, SwitchesTheErrorModeOnlyForTheCall) {
   ModeWatchingPlatform platform;
   const PlatformOverride use(platform);
   std::uint32_t mode_during = 0;
-  bool held_during = false;
+  int switches_during = 0;
   const auto call = GuardedCall([&] {
     mode_during = platform.mode;
-    held_during = GuardHeld();
+    switches_during = platform.switches;
     return 42;
   });
   EXPECT_EQ(call.result, 42);
   EXPECT_FALSE(call.Failed());
   EXPECT_EQ(mode_during, kGuardedErrorMode);
-  EXPECT_TRUE(held_during);
+  EXPECT_EQ(switches_during, 1);
   EXPECT_EQ(platform.mode, 0x0001U);
-  EXPECT_FALSE(GuardHeld());
+  EXPECT_EQ(platform.switches, 2);
 }
 
 TEST(GuardedCall, ALeftOverLastErrorCountsAsFailureWhateverTheResult) {

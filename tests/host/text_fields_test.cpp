@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"
 
@@ -37,7 +38,7 @@ public:
 
 class TextFieldsTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
 };
 
 TEST_F(TextFieldsTest, ByteLowerCaseMapsByItsFixedTable) {
@@ -117,7 +118,7 @@ TEST_F(TextFieldsTest, WithoutStorageLowerCaseRecords7AndGivesTheTextUnlowered) 
   const PlatformOverride use(exhausted);
   EXPECT_EQ(Str(LowerCase(name)), "ABC");
   EXPECT_EQ(ErrorState(), 7);
-  ResetErrorState();
+  testing::ResetErrorState();
   EXPECT_EQ(Str(LowerCase(wide)), u"ABC");
   EXPECT_EQ(ErrorState(), 7);
 }
@@ -201,7 +202,7 @@ TEST_F(TextFieldsTest, WithoutStorageFieldAtRecords7AndFieldCountStillCounts) {
   EXPECT_EQ(ErrorState(), 0);
   static_cast<void>(FieldAt(text, delimiter, 3));
   EXPECT_EQ(ErrorState(), 7);
-  ResetErrorState();
+  testing::ResetErrorState();
   // An empty field needs no storage.
   EXPECT_TRUE(FieldAt(WideString::Borrow(u"C:\\", 3), delimiter, 2).empty());
   EXPECT_EQ(ErrorState(), 0);

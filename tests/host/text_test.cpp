@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"
 
@@ -23,7 +24,7 @@ public:
 
 class TextTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
 };
 
 TEST_F(TextTest, EmptyValueOwnsNothing) {

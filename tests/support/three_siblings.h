@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 
 namespace tavrel::testing {
 

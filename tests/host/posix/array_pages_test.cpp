@@ -14,6 +14,7 @@
 
 #include "host/array.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 
 namespace tavrel {
 namespace {
@@ -48,7 +49,7 @@ TEST(ArrayPages, ASlotIsTouchedOnlyOnceReached) {
   // (A sanitizer's allocator maps blocks this large anyway, and ignores it.)
   static_cast<void>(mallopt(M_MMAP_THRESHOLD, 128 * 1024));
 #endif
-  ResetErrorState();
+  testing::ResetErrorState();
   ByteStringArray names;
   CreateArray(names, 1, MaxSiblings);
   ASSERT_TRUE(names.HasStorage());

@@ -29,6 +29,7 @@
 #include "host/clipboard.h"
 #include "host/failure.h"
 #include "host/platform.h"
+#include "support/error_state.h"
 #include "support/text_helpers.h"
 
 extern char** environ;
@@ -140,7 +141,7 @@ std::vector<std::string> ReportLines(const fs::path& report) {
 class ClipboardTool : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetErrorState();
+    testing::ResetErrorState();
     // The command's signal set-up, as the layer makes it.
     static_cast<void>(NativePlatform());
     ASSERT_FALSE(tools.path().empty());
@@ -384,7 +385,7 @@ std::string ClipboardSettlesOn(const std::string& xclip, const std::string& expe
 class ClipboardSession : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetErrorState();
+    testing::ResetErrorState();
     static_cast<void>(NativePlatform());
     ASSERT_FALSE(xclip.empty()) << "xclip is not installed";
     ASSERT_FALSE(xsel.empty()) << "xsel is not installed";

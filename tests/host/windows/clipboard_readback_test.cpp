@@ -12,6 +12,7 @@
 
 #include "host/clipboard.h"
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {
@@ -133,7 +134,7 @@ std::string BlockFor(const std::u16string& text) {
 
 class ClipboardReadBack : public ::testing::Test {
 protected:
-  void SetUp() override { ResetErrorState(); }
+  void SetUp() override { testing::ResetErrorState(); }
 };
 
 using testing::Wide;
