@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "support/error_state.h"
 #include "support/recording_platform.h"
 #include "support/text_helpers.h"
 #include "support/three_siblings.h"
@@ -187,7 +188,7 @@ TEST(UncarriedNames, AreNeverAnnouncedPastedOrEntered) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetErrorState();
+    testing::ResetErrorState();
     UncarriedNamePlatform platform;
     platform.current = kParent + c.current;
     platform.listing = c.listing;
@@ -195,7 +196,7 @@ TEST(UncarriedNames, AreNeverAnnouncedPastedOrEntered) {
       const PlatformOverride use(platform);
       RunNavigation();
     }
-    EXPECT_EQ(platform.output, c.line + "\r\n");
+    EXPECT_EQ(platform.Output(), c.line + "\r\n");
     if (c.sibling.empty()) {
       EXPECT_TRUE(platform.clipboard.empty());
       EXPECT_EQ(platform.moves, std::vector<std::u16string>{u".."});
