@@ -25,7 +25,7 @@ std::uint8_t Folded(std::uint8_t b) {
   return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
 }
 
-// The same collation as UpperFoldedBefore, for the reference sort.
+// The collation of SortAscending, for the reference sort.
 bool FoldedBefore(const ByteString& x, const ByteString& y) {
   const std::uint32_t common = std::min(x.size(), y.size());
   for (std::uint32_t k = 0; k < common; ++k) {

@@ -1,5 +1,6 @@
-// The sort of sibling names: the sorted part is in UpperFoldedOrder (a
-// plain fold-then-compare) and a permutation of what it held, and the rest
+// The sort of sibling names: the sorted part is in the order that the
+// partition procedure, written out plainly, gives it (ties included), it
+// is in UpperFoldedOrder and a permutation of what it held, and the rest
 // is untouched.
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "check.h"
 #include "host/array.h"
+#include "support/reference_sort.h"
 
 namespace {
 
@@ -58,10 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   tavrel::SortAscending(array, count);
 
+  std::vector<Name> expected(names.begin(), names.begin() + sorted);
+  tavrel::testing::ReferenceSort(expected, [](const Name& x, const Name& y) {
+    return tavrel::testing::FoldedBefore(x.data(), x.size(), y.data(), y.size());
+  });
+  for (std::int32_t i = 1; i <= sorted; ++i) {
+    FUZZ_CHECK(Copy(array[i]) == expected[static_cast<std::size_t>(i - 1)]);
+  }
   for (std::int32_t i = 1; i < sorted; ++i) {
-    const Name a = Copy(array[i]);
-    const Name b = Copy(array[i + 1]);
-    FUZZ_CHECK(!(Folded(b) < Folded(a)));
+    FUZZ_CHECK(!(Folded(Copy(array[i + 1])) < Folded(Copy(array[i]))));
   }
   std::vector<Name> before(names.begin(), names.begin() + sorted);
   std::vector<Name> after;

@@ -54,28 +54,7 @@ std::uint64_t KeyOf(const ByteString& value, const std::uint8_t* fold) noexcept 
   return key;
 }
 
-// The elements to sort and, beside each, its key: exchanged together.
-// The comparisons take the other value with its key.
-struct Keyed {
-  ByteString* elements;
-  std::uint64_t* keys;
-  const std::uint8_t* fold;
-
-  [[nodiscard]] bool ElementBefore(std::int32_t i, std::uint64_t key,
-                                   const ByteString& value) const noexcept {
-    const std::uint64_t own = keys[i];
-    return own != key ? own < key : Before(elements[i], value, fold);
-  }
-  [[nodiscard]] bool ElementAfter(std::int32_t j, std::uint64_t key,
-                                  const ByteString& value) const noexcept {
-    const std::uint64_t own = keys[j];
-    return own != key ? key < own : Before(value, elements[j], fold);
-  }
-  void Exchange(std::int32_t i, std::int32_t j) const noexcept {
-    swap(elements[i], elements[j]);
-    std::swap(keys[i], keys[j]);
-  }
-};
+// ---- The partition procedure ------------------------------------------------
 
 struct Range {
   std::int32_t lo;
@@ -91,26 +70,26 @@ struct Split {
 
 // One partition of r around the value that its middle element holds on
 // entry. Both scans stop at elements equal to the pivot, and those are
-// exchanged too. Exchanges swap the values' references, not their bytes,
-// so the pivot, lent from the middle element, keeps its bytes throughout.
-Split Partition(const Keyed& sort, Range r) noexcept {
+// exchanged too. The sequence says what is compared and exchanged; its
+// pivot keeps the middle element's value throughout.
+template <typename Sequence>
+Split Partition(const Sequence& sequence, Range r) noexcept {
   const std::int32_t middle = r.lo + ((r.hi - r.lo) / 2);
-  const ByteString pivot = Lend(sort.elements[middle]);
-  const std::uint64_t pivot_key = sort.keys[middle];
+  const auto pivot = sequence.PivotAt(middle);
   std::int32_t i = r.lo;
   std::int32_t j = r.hi;
   while (i <= j) {
-    while (i < r.hi && sort.ElementBefore(i, pivot_key, pivot)) {
+    while (i < r.hi && sequence.Before(i, pivot)) {
       ++i;
     }
-    while (j > r.lo && sort.ElementAfter(j, pivot_key, pivot)) {
+    while (j > r.lo && sequence.After(j, pivot)) {
       --j;
     }
     if (i > j) {
       break;
     }
     if (i < j) {
-      sort.Exchange(i, j);
+      sequence.Exchange(i, j);
     }
     ++i;
     --j;
@@ -121,27 +100,30 @@ Split Partition(const Keyed& sort, Range r) noexcept {
 // Enough for any 32-bit count: see SortPositions.
 constexpr std::size_t kMaxWaitingRanges = 32;
 
-// Partitions positions 0 to count - 1 until every range is sorted and
-// returns the deepest nesting reached. Of the two parts of a partition the
-// larger waits and the smaller is taken in hand, so with k ranges waiting
-// the range in hand holds at most count / 2^k positions; since a range
-// that splits in two holds at least 4, fewer than log2(count) ever wait.
-// The parts are disjoint, so the order in which they are taken does not
+// Partitions positions 0 to count - 1 until every range is sorted, or
+// settled: a range that the sequence can put in its final order at once
+// is not partitioned further. Of the two parts of a partition the larger
+// waits and the smaller is taken in hand, so with k ranges waiting the
+// range in hand holds at most count / 2^k positions; since a range that
+// splits in two holds at least 4, fewer than log2(count) ever wait. The
+// parts are disjoint, so the order in which they are taken does not
 // change the result.
-std::int32_t SortPositions(const Keyed& sort, std::int32_t count) noexcept {
+template <typename Sequence>
+void SortPositions(const Sequence& sequence, std::int32_t count) noexcept {
   std::array<Range, kMaxWaitingRanges> waiting{};
   std::size_t held = 0;
-  std::size_t deepest = 1;
   Range in_hand{0, count - 1};
   while (true) {
-    const Split split = Partition(sort, in_hand);
+    Split split{};
+    if (!sequence.Settle(in_hand)) {
+      split = Partition(sequence, in_hand);
+    }
     const bool below = split.below.NeedsSorting();
     const bool above = split.above.NeedsSorting();
     if (below && above) {
       const bool below_smaller = split.below.Span() < split.above.Span();
       waiting[held++] = below_smaller ? split.above : split.below;
       in_hand = below_smaller ? split.below : split.above;
-      deepest = std::max(deepest, held + 1);
     } else if (below) {
       in_hand = split.below;
     } else if (above) {
@@ -149,7 +131,268 @@ std::int32_t SortPositions(const Keyed& sort, std::int32_t count) noexcept {
     } else if (held > 0) {
       in_hand = waiting[--held];
     } else {
-      return static_cast<std::int32_t>(deepest);
+      return;
+    }
+  }
+}
+
+// The elements themselves with their eight-byte keys beside them, for
+// arrays too long for the classes below: exchanged together, compared by
+// key and by name where the keys agree. The pivot is lent from the middle
+// element: exchanges swap the values' references, not their bytes.
+struct KeyedElements {
+  ByteString* elements;
+  std::uint64_t* keys;
+  const std::uint8_t* fold;
+
+  struct Pivot {
+    std::uint64_t key;
+    ByteString value;
+  };
+  [[nodiscard]] Pivot PivotAt(std::int32_t middle) const noexcept {
+    return {keys[middle], Lend(elements[middle])};
+  }
+  [[nodiscard]] bool Before(std::int32_t i, const Pivot& pivot) const noexcept {
+    const std::uint64_t own = keys[i];
+    return own != pivot.key ? own < pivot.key : tavrel::Before(elements[i], pivot.value, fold);
+  }
+  [[nodiscard]] bool After(std::int32_t j, const Pivot& pivot) const noexcept {
+    const std::uint64_t own = keys[j];
+    return own != pivot.key ? pivot.key < own : tavrel::Before(pivot.value, elements[j], fold);
+  }
+  void Exchange(std::int32_t i, std::int32_t j) const noexcept {
+    swap(elements[i], elements[j]);
+    std::swap(keys[i], keys[j]);
+  }
+  [[nodiscard]] static bool Settle(Range /*range*/) noexcept { return false; }
+};
+
+// ---- Classes: the procedure run on small numbers ---------------------------
+//
+// The names are first put in order by a faster sort, which tells which
+// names collate equal and where each group of equal names ends up: at the
+// position where the group begins in the sorted order, its class. The
+// procedure then runs on one word per element, its class over its place,
+// comparing classes instead of names; only the order that it gives to
+// equal names is its own. A range that holds no two equal names has only
+// one ascending order, so it is put in that order at once instead of
+// being partitioned further: every element goes to its class, or to the
+// range's first place when its group began before the range.
+
+constexpr unsigned kPlaceBits = 16;
+constexpr std::uint32_t kPlaceMask = (std::uint32_t{1} << kPlaceBits) - 1;
+// The most elements whose places and classes fit the words.
+constexpr std::int32_t kMostClassified = std::int32_t{1} << kPlaceBits;
+
+std::size_t ClassOf(std::uint32_t word) noexcept { return word >> kPlaceBits; }
+std::size_t PlaceOf(std::uint32_t word) noexcept { return word & kPlaceMask; }
+
+struct Classes {
+  std::uint32_t* words;  // class over place, one per element
+  // For each sorted position p, how many positions up to p continue the
+  // group of the one before them.
+  const std::uint32_t* continuing;
+
+  [[nodiscard]] std::size_t PivotAt(std::int32_t middle) const noexcept {
+    return ClassOf(words[middle]);
+  }
+  [[nodiscard]] bool Before(std::int32_t i, std::size_t pivot) const noexcept {
+    return ClassOf(words[i]) < pivot;
+  }
+  [[nodiscard]] bool After(std::int32_t j, std::size_t pivot) const noexcept {
+    return pivot < ClassOf(words[j]);
+  }
+  void Exchange(std::int32_t i, std::int32_t j) const noexcept { std::swap(words[i], words[j]); }
+
+  // Puts a range that holds no two equal names in order; false for one
+  // that does.
+  [[nodiscard]] bool Settle(Range range) const noexcept {
+    const auto lo = static_cast<std::size_t>(range.lo);
+    const auto hi = static_cast<std::size_t>(range.hi);
+    if (continuing[hi] != continuing[lo]) {
+      return false;
+    }
+    for (std::size_t k = lo; k <= hi; ++k) {
+      for (std::size_t to = std::max(ClassOf(words[k]), lo); to != k;
+           to = std::max(ClassOf(words[k]), lo)) {
+        std::swap(words[k], words[to]);
+      }
+    }
+    return true;
+  }
+};
+
+// A position's entry for the first sort: its first six folded bytes
+// (missing bytes as 0) over its position in the low 16 bits, so that
+// entries order as their prefixes do and carry their position along.
+constexpr std::uint64_t kEntryPlaceMask = kPlaceMask;
+
+std::uint64_t EntryOf(const ByteString& value, std::size_t position,
+                      const std::uint8_t* fold) noexcept {
+  return (KeyOf(value, fold) & ~kEntryPlaceMask) | position;
+}
+
+std::size_t PlaceOf(std::uint64_t entry) noexcept {
+  return static_cast<std::size_t>(entry & kEntryPlaceMask);
+}
+
+std::uint64_t PrefixOf(std::uint64_t entry) noexcept { return entry >> kPlaceBits; }
+
+void InsertionSort(std::uint64_t* entries, std::size_t count) noexcept {
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::uint64_t entry = entries[k];
+    std::size_t j = k;
+    for (; j > 0 && entries[j - 1] > entry; --j) {
+      entries[j] = entries[j - 1];
+    }
+    entries[j] = entry;
+  }
+}
+
+constexpr std::size_t kInsertionSortLimit = 24;
+constexpr std::size_t kDigits = 256;
+// The bytes of an entry from the most significant down to the lowest one
+// that belongs to the prefix.
+constexpr unsigned kTopByte = 7;
+constexpr unsigned kLowestPrefixByte = kPlaceBits / 8;
+
+// A run of entries that agree in the bytes above byte.
+struct Bucket {
+  std::uint32_t first;
+  std::uint32_t count;
+  unsigned byte;
+};
+
+// Buckets waiting to be dealt: at most the 255 siblings of each bucket on
+// the way down from the top byte, and the one in hand.
+constexpr std::size_t kMostBuckets = ((kTopByte - kLowestPrefixByte + 1) * (kDigits - 1)) + 1;
+
+// Deals one bucket's entries by their value of its byte, in place, and
+// puts the parts with more than one entry on the stack of buckets.
+void Deal(std::uint64_t* entries, Bucket bucket, Bucket* waiting, std::size_t& held) noexcept {
+  std::uint64_t* run = entries + bucket.first;
+  const unsigned shift = bucket.byte * 8;
+  const auto digit = [shift](std::uint64_t entry) {
+    return static_cast<std::size_t>((entry >> shift) & 0xFFU);
+  };
+  std::array<std::uint32_t, kDigits> next{};
+  for (std::uint32_t k = 0; k < bucket.count; ++k) {
+    ++next[digit(run[k])];
+  }
+  std::array<std::uint32_t, kDigits> end{};
+  std::uint32_t start = 0;
+  for (std::size_t d = 0; d < kDigits; ++d) {
+    const std::uint32_t size = next[d];
+    next[d] = start;
+    start += size;
+    end[d] = start;
+  }
+  // Each entry is exchanged straight into the next free place of its
+  // bucket until the one in hand belongs where it stands.
+  for (std::size_t d = 0; d < kDigits; ++d) {
+    while (next[d] < end[d]) {
+      std::uint64_t entry = run[next[d]];
+      for (std::size_t own = digit(entry); own != d; own = digit(entry)) {
+        std::swap(entry, run[next[own]++]);
+      }
+      run[next[d]++] = entry;
+    }
+  }
+  std::uint32_t first = 0;
+  for (std::size_t d = 0; d < kDigits; ++d) {
+    if (end[d] - first > 1) {
+      waiting[held++] = {bucket.first + first, end[d] - first, bucket.byte - 1};
+    }
+    first = end[d];
+  }
+}
+
+// Orders entries by their prefix bytes, the most significant first, in
+// place: each bucket of entries is dealt by the value of its byte into
+// smaller buckets, which go on with the next byte; small buckets are
+// sorted whole. Entries whose whole prefix agrees end up side by side, in
+// no particular order.
+void SortByPrefix(std::uint64_t* entries, std::uint32_t count) noexcept {
+  std::array<Bucket, kMostBuckets> waiting{};
+  std::size_t held = 0;
+  waiting[held++] = {0, count, kTopByte};
+  while (held > 0) {
+    const Bucket bucket = waiting[--held];
+    if (bucket.byte < kLowestPrefixByte) {
+      continue;  // the whole prefix agrees: the names decide, later
+    }
+    if (bucket.count <= kInsertionSortLimit) {
+      InsertionSort(entries + bucket.first, bucket.count);
+    } else {
+      Deal(entries, bucket, waiting.data(), held);
+    }
+  }
+}
+
+// Sorts the elements' positions into UpperFoldedOrder in words, leaving
+// the elements where they are, then classifies them: words[count + k]
+// becomes element k's class over k, and words[p] the number of sorted
+// positions up to p that continue a group. words holds 2 * count.
+void Classify(const ByteString* elements, std::size_t count, std::uint32_t* words,
+              const std::uint8_t* fold) noexcept {
+  auto* entries = reinterpret_cast<std::uint64_t*>(words);
+  for (std::size_t k = 0; k < count; ++k) {
+    entries[k] = EntryOf(elements[k], k, fold);
+  }
+  SortByPrefix(entries, static_cast<std::uint32_t>(count));
+  const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
+    return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
+  };
+  // Entries of different prefixes are in order; those that share one are
+  // put in order by the whole name.
+  for (std::size_t first = 0; first < count;) {
+    std::size_t end = first + 1;
+    while (end < count && PrefixOf(entries[end]) == PrefixOf(entries[first])) {
+      ++end;
+    }
+    std::sort(entries + first, entries + end, before);
+    first = end;
+  }
+  // Each sorted position's class over its element, written in place over
+  // the entries: word p lies within entry p / 2, which has been read.
+  std::size_t group = 0;
+  std::uint64_t previous = 0;
+  for (std::size_t p = 0; p < count; ++p) {
+    const std::uint64_t entry = entries[p];
+    if (p == 0 || PrefixOf(previous) != PrefixOf(entry) || before(previous, entry)) {
+      group = p;
+    }
+    previous = entry;
+    words[p] = static_cast<std::uint32_t>((group << kPlaceBits) | PlaceOf(entry));
+  }
+  std::uint32_t continuing = 0;
+  for (std::size_t p = 0; p < count; ++p) {
+    const std::uint32_t word = words[p];
+    words[count + PlaceOf(word)] = word;
+    continuing += ClassOf(word) != p ? 1U : 0U;
+    words[p] = continuing;
+  }
+}
+
+// Moves every element to its place: the element whose place word p names
+// goes to position p. Each cycle of the moves is followed once; a word
+// that is done names its own position.
+void MoveIntoPlaces(ByteString* elements, std::uint32_t* words, std::size_t count) noexcept {
+  for (std::size_t start = 0; start < count; ++start) {
+    if (PlaceOf(words[start]) == start) {
+      continue;
+    }
+    ByteString held = static_cast<ByteString&&>(elements[start]);
+    std::size_t place = start;
+    while (true) {
+      const std::size_t from = PlaceOf(words[place]);
+      words[place] = static_cast<std::uint32_t>(place);
+      if (from == start) {
+        elements[place] = static_cast<ByteString&&>(held);
+        break;
+      }
+      elements[place] = static_cast<ByteString&&>(elements[from]);
+      place = from;
     }
   }
 }
@@ -204,41 +447,37 @@ void ReleaseArray(ByteStringArray& array) noexcept {
   }
 }
 
-std::int32_t SortAscendingNesting(ByteStringArray& array, std::int32_t count) noexcept {
+void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
   if (!array.HasStorage() || count < 0 || std::int64_t{count} > std::int64_t{array.count_}) {
     RecordError(5);
-    return 0;
+    return;
   }
   if (count == 0) {
     count = static_cast<std::int32_t>(array.count_);
   }
   array.ConstructUpTo(static_cast<std::uint32_t>(count));
-  // One block: the keys, then the fold table.
-  const auto key_count = static_cast<std::size_t>(count);
-  void* block = ObtainStorage((key_count * sizeof(std::uint64_t)) + kFoldTableSize);
+  // One block: eight bytes per element, then the fold table.
+  const auto elements = static_cast<std::size_t>(count);
+  void* block = ObtainStorage((elements * sizeof(std::uint64_t)) + kFoldTableSize);
   if (block == nullptr) {
     RecordError(7);
-    return 0;
+    return;
   }
-  auto* keys = static_cast<std::uint64_t*>(block);
-  auto* fold = reinterpret_cast<std::uint8_t*>(keys + key_count);
+  auto* fold = static_cast<std::uint8_t*>(block) + (elements * sizeof(std::uint64_t));
   FillFoldTable(fold);
-  for (std::size_t k = 0; k < key_count; ++k) {
-    keys[k] = KeyOf(array.slots_[k], fold);
+  if (count <= kMostClassified) {
+    auto* words = static_cast<std::uint32_t*>(block);
+    Classify(array.slots_, elements, words, fold);
+    SortPositions(Classes{words + elements, words}, count);
+    MoveIntoPlaces(array.slots_, words + elements, elements);
+  } else {
+    auto* keys = static_cast<std::uint64_t*>(block);
+    for (std::size_t k = 0; k < elements; ++k) {
+      keys[k] = KeyOf(array.slots_[k], fold);
+    }
+    SortPositions(KeyedElements{array.slots_, keys, fold}, count);
   }
-  const std::int32_t nesting = SortPositions(Keyed{array.slots_, keys, fold}, count);
   static_cast<void>(ReleaseStorage(block));
-  return nesting;
-}
-
-void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
-  static_cast<void>(SortAscendingNesting(array, count));
-}
-
-bool UpperFoldedBefore(const ByteString& x, const ByteString& y) noexcept {
-  std::array<std::uint8_t, kFoldTableSize> fold{};
-  FillFoldTable(fold.data());
-  return Before(x, y, fold.data());
 }
 
 }  // namespace tavrel

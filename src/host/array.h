@@ -32,14 +32,6 @@ void ReleaseArray(ByteStringArray& array) noexcept;
 // collation table cannot be obtained; nothing is reordered then.
 void SortAscending(ByteStringArray& array, std::int32_t count) noexcept;
 
-// SortAscending, returning how deep the partitions nested: the ranges that
-// waited at once plus the one in hand, at most log2 of the count (1 for a
-// count of 1); 0 when nothing was sorted.
-std::int32_t SortAscendingNesting(ByteStringArray& array, std::int32_t count) noexcept;
-
-// Whether x comes before y in UpperFoldedOrder.
-bool UpperFoldedBefore(const ByteString& x, const ByteString& y) noexcept;
-
 class ByteStringArray {
 public:
   ByteStringArray() noexcept = default;
@@ -62,7 +54,7 @@ public:
 private:
   friend void CreateArray(ByteStringArray& array, std::int32_t lower, std::int32_t upper) noexcept;
   friend void ReleaseArray(ByteStringArray& array) noexcept;
-  friend std::int32_t SortAscendingNesting(ByteStringArray& array, std::int32_t count) noexcept;
+  friend void SortAscending(ByteStringArray& array, std::int32_t count) noexcept;
 
   [[nodiscard]] std::int64_t Slot(std::int32_t index) const noexcept {
     return std::int64_t{index} - lower_;

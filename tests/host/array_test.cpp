@@ -16,15 +16,17 @@
 #include "host/failure.h"
 #include "support/error_state.h"
 #include "support/forwarding_platform.h"
+#include "support/reference_sort.h"
 #include "support/text_helpers.h"
-#include "support/upper_folded_order.h"
 
 namespace tavrel {
 namespace {
 
 using testing::Bytes;
+using testing::FoldedBefore;
+using testing::ReferenceOrder;
+using testing::ReferenceSort;
 using testing::Str;
-using testing::UpperFoldedLess;
 
 using Names = std::vector<std::string>;
 
@@ -74,59 +76,6 @@ public:
   ByteStringArray array;
 };
 
-bool FoldedBefore(const std::string& x, const std::string& y) {
-  const auto* xs = reinterpret_cast<const std::uint8_t*>(x.data());
-  const auto* ys = reinterpret_cast<const std::uint8_t*>(y.data());
-  return UpperFoldedLess(ByteString::Borrow(xs, static_cast<std::uint32_t>(x.size())),
-                         ByteString::Borrow(ys, static_cast<std::uint32_t>(y.size())));
-}
-
-// The partition procedure run as plain recursion would run it, each call
-// kept as a frame in a vector so that the model itself cannot overflow the
-// stack. Returns the recursion depth that plain recursion would reach.
-template <typename Value, typename Before>
-std::size_t PlainRecursionDepth(std::vector<Value>& values, Before before) {
-  struct Frame {
-    std::int64_t lo;
-    std::int64_t hi;
-    std::size_t depth;
-  };
-  std::vector<Frame> frames{{0, static_cast<std::int64_t>(values.size()) - 1, 1}};
-  std::size_t deepest = 0;
-  while (!frames.empty()) {
-    const Frame frame = frames.back();
-    frames.pop_back();
-    deepest = std::max(deepest, frame.depth);
-    const auto at = [&](std::int64_t p) -> Value& { return values[static_cast<std::size_t>(p)]; };
-    const Value pivot = at(frame.lo + ((frame.hi - frame.lo) / 2));
-    std::int64_t i = frame.lo;
-    std::int64_t j = frame.hi;
-    while (i <= j) {
-      while (before(at(i), pivot) && i < frame.hi) {
-        ++i;
-      }
-      while (before(pivot, at(j)) && j > frame.lo) {
-        --j;
-      }
-      if (i > j) {
-        break;
-      }
-      if (i < j) {
-        std::swap(at(i), at(j));
-      }
-      ++i;
-      --j;
-    }
-    if (i < frame.hi) {
-      frames.push_back({i, frame.hi, frame.depth + 1});
-    }
-    if (frame.lo < j) {
-      frames.push_back({frame.lo, j, frame.depth + 1});
-    }
-  }
-  return deepest;
-}
-
 using Exchanges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // Keys 0 to n - 1 placed so that a run of partitions which makes exactly
@@ -170,14 +119,9 @@ std::vector<int> LowPairKeys(std::size_t n) {
 }
 
 std::string FiveDigits(int key) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%05d", key);
   return text;
-}
-
-// The nesting that halving the range in hand allows.
-std::int32_t Log2Bound(std::int32_t count) {
-  return std::max(1, static_cast<std::int32_t>(std::bit_width(static_cast<unsigned>(count))) - 1);
 }
 
 class ArrayTest : public ::testing::Test {
@@ -311,6 +255,8 @@ TEST(ArrayDeathTest, ARefusedBlockEndsTheProcessWith255) {
 
 class SortTest : public ArrayTest {};
 
+// Two names sorted from both orders: the one that comes first ends first;
+// two that collate equal are exchanged.
 TEST_F(SortTest, UpperFoldedOrderComparesFoldedUnsignedBytesThenLength) {
   const struct {
     std::string x;
@@ -318,29 +264,38 @@ TEST_F(SortTest, UpperFoldedOrderComparesFoldedUnsignedBytesThenLength) {
     bool x_first;
     bool y_first;
   } cases[] = {
-      {"abc", "abcd", true, false},  {"ABC", "abc", false, false},
-      {"Abc", "aBC", false, false},  {"", "a", true, false},
-      {"", "", false, false},        {"Zed", "_x", true, false},
-      {"zed", "_x", true, false},    {"_x", "{", true, false},
-      {"~", "\x80", true, false},    {"9", "A", true, false},
-      {"10", "9", true, false},      {"B", "a", false, true},
-      {"\xE9", "\xC9", false, true}, {std::string("a\0b", 3), "a", false, true},
+      {"abc", "abcd", true, false},
+      {"ABC", "abc", false, false},
+      {"Abc", "aBC", false, false},
+      {"", "a", true, false},
+      {"", "", false, false},
+      {"Zed", "_x", true, false},
+      {"zed", "_x", true, false},
+      {"_x", "{", true, false},
+      {"~", "\x80", true, false},
+      {"9", "A", true, false},
+      {"10", "9", true, false},
+      {"B", "a", false, true},
+      {"\xE9", "\xC9", false, true},
+      {std::string("a\0b", 3), "a", false, true},
+      {std::string("ab", 2), std::string("ab\0", 3), true, false},
+      {"abcdefgh1", "ABCDEFGH", false, true},
   };
   for (const auto& c : cases) {
-    // The reference order that the other sort tests check against...
-    EXPECT_EQ(UpperFoldedLess(Bytes(c.x), Bytes(c.y)), c.x_first) << c.x << " | " << c.y;
-    EXPECT_EQ(UpperFoldedLess(Bytes(c.y), Bytes(c.x)), c.y_first) << c.y << " | " << c.x;
-    // ...and the sort, which puts the pair in that order whichever comes
-    // first.
-    if (c.x_first || c.y_first) {
-      const Names ordered = c.x_first ? Names{c.x, c.y} : Names{c.y, c.x};
-      for (const Names& given : {Names{c.x, c.y}, Names{c.y, c.x}}) {
-        FilledArray filled(given);
-        SortAscending(filled.array, 0);
-        EXPECT_EQ(Contents(filled.array, 2), ordered) << c.x << " | " << c.y;
-      }
-    }
+    const bool equal = !c.x_first && !c.y_first;
+    const Names x_then_y = {c.x, c.y};
+    const Names y_then_x = {c.y, c.x};
+    FilledArray from_x(x_then_y);
+    SortAscending(from_x.array, 2);
+    EXPECT_EQ(Contents(from_x.array, 2), c.y_first || equal ? y_then_x : x_then_y)
+        << c.x << " | " << c.y;
+    FilledArray from_y(y_then_x);
+    SortAscending(from_y.array, 2);
+    EXPECT_EQ(Contents(from_y.array, 2), c.y_first ? y_then_x : x_then_y) << c.y << " | " << c.x;
+    EXPECT_EQ(FoldedBefore(c.x, c.y), c.x_first);
+    EXPECT_EQ(FoldedBefore(c.y, c.x), c.y_first);
   }
+  EXPECT_EQ(ErrorState(), 0);
 }
 
 TEST_F(SortTest, SortsNameTablesInUpperFoldedOrder) {
@@ -422,9 +377,7 @@ TEST_F(SortTest, TheCountDecidesWhichElementsMove) {
 TEST_F(SortTest, CountZeroOnEmptySiblingNamesChangesNothingVisible) {
   ByteStringArray names;
   CreateArray(names, 1, MaxSiblings);
-  const std::int32_t nesting = SortAscendingNesting(names, 0);
-  EXPECT_GE(nesting, 1);
-  EXPECT_LE(nesting, 15);
+  SortAscending(names, 0);
   EXPECT_EQ(ErrorState(), 0);
   std::int32_t holding = 0;
   for (std::int32_t i = 1; i <= MaxSiblings; ++i) {
@@ -453,7 +406,7 @@ TEST_F(SortTest, BadArgumentsRecord5AndExhaustionRecords7WithNothingReordered) {
     StoragePlatform platform;
     const PlatformOverride use(platform);
     platform.fail_allocate = c.exhausted;
-    EXPECT_EQ(SortAscendingNesting(array, c.count), 0);
+    SortAscending(array, c.count);
     EXPECT_EQ(ErrorState(), c.error) << "count " << c.count;
     if (c.created) {
       EXPECT_EQ(Contents(array, 2), (Names{"b", "a"}));
@@ -476,56 +429,147 @@ Names RandomNames(std::mt19937& random, std::size_t count) {
   return names;
 }
 
-TEST_F(SortTest, RandomArraysComeOutAsThePlainProcedureOrdersThem) {
+// Names of 3 to 24 bytes, no two of which collate equal: the first
+// character is drawn, the rest is a number that is different for each.
+Names DistinctNames(std::mt19937& random, std::size_t count) {
+  static const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_ -~";
+  std::uniform_int_distribution<std::size_t> pick(0, first.size() - 1);
+  std::uniform_int_distribution<int> padding(0, 20);
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) {
+    names.push_back(first[pick(random)] +
+                    std::string(static_cast<std::size_t>(padding(random)), '.') +
+                    std::to_string(k));
+  }
+  std::shuffle(names.begin(), names.end(), random);
+  return names;
+}
+
+// Names that share their first eight or more bytes, the first six of them
+// in every name, so that only the rest tells them apart: a number that
+// repeats every cycle names.
+Names SharedPrefixNames(std::mt19937& random, std::size_t count, std::size_t cycle) {
+  static const std::string stems[] = {"IMG_2024", "img_2024-", "project-alpha", "PROJECT-ALPHA-"};
+  std::uniform_int_distribution<std::size_t> stem(0, std::size(stems) - 1);
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) {
+    names.push_back(stems[stem(random)] + std::to_string(k % cycle));
+  }
+  std::shuffle(names.begin(), names.end(), random);
+  return names;
+}
+
+// count casings of one name, drawn at random, so that many are repeated.
+Names CasingsOf(const std::string& name, std::size_t count, std::mt19937& random) {
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::string casing = name;
+    for (char& c : casing) {
+      if (random() % 2 == 0) {
+        c = static_cast<char>(c - 0x20);
+      }
+    }
+    names.push_back(casing);
+  }
+  return names;
+}
+
+// The sort against the procedure written out plainly, on inputs that put
+// the order of equal names to the test and on the shapes that matter: the
+// full 32,768, sorted, reversed, all equal, long shared prefixes. The
+// whole order must agree, and every name must keep its own bytes.
+TEST_F(SortTest, EveryInputComesOutInTheOrderOfThePlainProcedure) {
   std::mt19937 random(20240611);
+  std::vector<std::pair<std::string, Names>> inputs;
   std::uniform_int_distribution<std::size_t> size(1, 600);
-  for (int round = 0; round < 300; ++round) {
-    const Names given = RandomNames(random, size(random));
+  for (int round = 0; round < 200; ++round) {
+    inputs.emplace_back("tie-heavy round " + std::to_string(round),
+                        RandomNames(random, size(random)));
+  }
+  inputs.emplace_back("tie-heavy, full size", RandomNames(random, MaxSiblings));
+  inputs.emplace_back("distinct, full size", DistinctNames(random, MaxSiblings));
+  inputs.emplace_back("shared prefixes", SharedPrefixNames(random, 5000, 5000));
+  inputs.emplace_back("shared prefixes, repeated", SharedPrefixNames(random, 5000, 1500));
+  inputs.emplace_back("all equal", Names(MaxSiblings, "same"));
+  inputs.emplace_back("one name in many casings", CasingsOf("siblings", 256, random));
+  for (const char* what : {"tie-heavy", "distinct"}) {
+    Names sorted = std::string(what) == "distinct" ? DistinctNames(random, MaxSiblings)
+                                                   : RandomNames(random, MaxSiblings);
+    sorted = ReferenceOrder(sorted);
+    inputs.emplace_back(std::string(what) + ", sorted", sorted);
+    std::reverse(sorted.begin(), sorted.end());
+    inputs.emplace_back(std::string(what) + ", reversed", sorted);
+  }
+
+  for (const auto& [what, given] : inputs) {
     const auto count = static_cast<std::int32_t>(given.size());
     FilledArray filled(given);
-    const std::int32_t nesting = SortAscendingNesting(filled.array, count);
-    const Names sorted = Contents(filled.array, count);
-
-    Names model = given;
-    PlainRecursionDepth(model, FoldedBefore);
-    ASSERT_EQ(sorted, model) << "round " << round;
-    EXPECT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), given.begin()));
-    for (std::int32_t i = 1; i < count; ++i) {
-      ASSERT_FALSE(UpperFoldedLess(filled.array[i + 1], filled.array[i])) << "round " << round;
+    std::vector<const std::uint8_t*> blocks;
+    for (std::int32_t i = 1; i <= count; ++i) {
+      blocks.push_back(filled.array[i].data());
     }
-    EXPECT_GE(nesting, 1);
-    EXPECT_LE(nesting, Log2Bound(count)) << "count " << count;
+    SortAscending(filled.array, count);
+    ASSERT_EQ(Contents(filled.array, count), ReferenceOrder(given)) << what;
+    // The values moved as wholes: the same blocks, each once.
+    std::vector<const std::uint8_t*> moved;
+    for (std::int32_t i = 1; i <= count; ++i) {
+      moved.push_back(filled.array[i].data());
+    }
+    std::sort(blocks.begin(), blocks.end());
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, blocks) << what;
   }
   EXPECT_EQ(ErrorState(), 0);
 }
 
-TEST_F(SortTest, InputsThatDrivePlainRecursionDeepStayShallowAtFullSize) {
+// Inputs that drive plain recursion as deep as the count. The sort comes
+// through them at full size with distinct names, and, with names that
+// collate equal in pairs (which the procedure itself orders), in the
+// procedure's order.
+TEST_F(SortTest, InputsThatDrivePlainRecursionDeepAreSortedAtFullSize) {
   const struct {
     const char* what;
-    std::vector<int> keys;
+    std::vector<int> (*keys)(std::size_t);
     std::size_t plain_depth;
   } cases[] = {
-      {"middle maximum", MiddleMaximumKeys(MaxSiblings), MaxSiblings - 1},
-      {"low pair", LowPairKeys(MaxSiblings), MaxSiblings / 2},
+      {"middle maximum", MiddleMaximumKeys, MaxSiblings - 1},
+      {"low pair", LowPairKeys, MaxSiblings / 2},
   };
   for (const auto& c : cases) {
-    std::vector<int> model = c.keys;
-    EXPECT_EQ(PlainRecursionDepth(model, std::less<>()), c.plain_depth) << c.what;
+    const std::vector<int> keys = c.keys(MaxSiblings);
+    std::vector<int> model = keys;
+    EXPECT_EQ(ReferenceSort(model, std::less<>()), c.plain_depth) << c.what;
     ASSERT_TRUE(std::is_sorted(model.begin(), model.end())) << c.what;
-
+    Names given;
+    for (const int key : keys) {
+      given.push_back(FiveDigits(key));
+    }
     ByteStringArray names;
     CreateArray(names, 1, MaxSiblings);
-    for (std::int32_t i = 1; i <= MaxSiblings; ++i) {
-      Assign(names[i], Bytes(FiveDigits(c.keys[static_cast<std::size_t>(i - 1)])));
-    }
-    const std::int32_t nesting = SortAscendingNesting(names, 0);
-    EXPECT_GE(nesting, 1) << c.what;
-    EXPECT_LE(nesting, 15) << c.what;
+    Fill(names, given);
+    SortAscending(names, 0);
     std::int32_t misplaced = 0;
     for (std::int32_t i = 1; i <= MaxSiblings; ++i) {
       misplaced += Str(names[i]) == FiveDigits(i - 1) ? 0 : 1;
     }
     EXPECT_EQ(misplaced, 0) << c.what;
+
+    // Keys 2m and 2m + 1 as one name in two casings, at a size where the
+    // plainly written procedure is quick enough to be the reference.
+    constexpr std::size_t kPaired = 4096;
+    std::vector<int> paired = c.keys(kPaired);
+    Names paired_names;
+    for (const int key : paired) {
+      paired_names.push_back(FiveDigits(key / 2) + (key % 2 == 0 ? "x" : "X"));
+    }
+    ReferenceSort(paired, [](int x, int y) { return x / 2 < y / 2; });
+    Names expected;
+    for (const int key : paired) {
+      expected.push_back(FiveDigits(key / 2) + (key % 2 == 0 ? "x" : "X"));
+    }
+    FilledArray filled(paired_names);
+    SortAscending(filled.array, 0);
+    EXPECT_EQ(Contents(filled.array, kPaired), expected) << c.what << ", paired";
   }
   EXPECT_EQ(ErrorState(), 0);
 }

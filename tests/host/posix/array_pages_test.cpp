@@ -3,21 +3,46 @@
 // costs a fault, and these faults once were most of a short run's time.
 #include <sys/mman.h>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "host/array.h"
 #include "host/failure.h"
 #include "support/error_state.h"
+#include "support/forwarding_platform.h"
 
 namespace tavrel {
 namespace {
+
+// Zero-filled blocks straight from fresh mappings, whose pages are not
+// resident until touched, whatever the heap held before.
+class FreshPagesPlatform : public testing::ForwardingPlatform {
+public:
+  void* AllocateZeroed(std::size_t bytes) noexcept override {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+      return nullptr;
+    }
+    mapped_[block] = bytes;
+    return block;
+  }
+  bool Free(void* block) noexcept override {
+    const auto mapping = mapped_.find(block);
+    if (mapping == mapped_.end()) {
+      return ForwardingPlatform::Free(block);
+    }
+    const bool unmapped = munmap(block, mapping->second) == 0;
+    mapped_.erase(mapping);
+    return unmapped;
+  }
+
+private:
+  std::map<void*, std::size_t> mapped_;
+};
 
 struct Pages {
   std::size_t resident;
@@ -42,14 +67,9 @@ Pages SlotPages(ByteStringArray& array) {
 }
 
 TEST(ArrayPages, ASlotIsTouchedOnlyOnceReached) {
-#if defined(__GLIBC__)
-  // A process's first block this large is mapped fresh; here earlier tests
-  // have freed such blocks, after which the allocator would take it from
-  // memory it has used before. Fixing the threshold maps it fresh again.
-  // (A sanitizer's allocator maps blocks this large anyway, and ignores it.)
-  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 128 * 1024));
-#endif
   testing::ResetErrorState();
+  FreshPagesPlatform platform;
+  const PlatformOverride use(platform);
   ByteStringArray names;
   CreateArray(names, 1, MaxSiblings);
   ASSERT_TRUE(names.HasStorage());
