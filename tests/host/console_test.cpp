@@ -7,7 +7,7 @@
 
 #include "host/failure.h"
 #include "support/error_state.h"
-#include "support/forwarding_platform.h"
+#include "support/recording_platform.h"
 
 namespace tavrel {
 namespace {
@@ -24,10 +24,9 @@ constexpr char kApfelBytes[] = "\xC4pfel";
 constexpr char kApfelBytes[] = "\xC3\x84pfel";
 #endif
 
-// Scripts the standard handles, records the console set-up and every
-// write, of bytes to a file or of UTF-16 to a console, and can make
-// writes fail or fall short.
-class ConsolePlatform : public testing::ForwardingPlatform {
+// Scripts the standard handles and records the console set-up, on top of
+// the recorded writes.
+class ConsolePlatform : public testing::RecordingPlatform {
 public:
   Handle GetStdHandle(StandardStream stream) noexcept override {
     return 100 + static_cast<Handle>(stream);
@@ -48,45 +47,11 @@ public:
     handler = routine;
     return true;
   }
-  void* Allocate(std::size_t bytes) noexcept override {
-    return refuse_storage ? nullptr : target_.Allocate(bytes);
-  }
-  bool WriteFile(Handle file, const void* bytes, std::uint32_t count,
-                 std::uint32_t* written) noexcept override {
-    file_writes.push_back({file, std::string(static_cast<const char*>(bytes), count)});
-    return Outcome(count, written);
-  }
-  bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
-                     std::uint32_t* written) noexcept override {
-    console_writes.push_back({console, std::u16string(units, count)});
-    return Outcome(count, written);
-  }
 
-  template <typename Text>
-  struct Write {
-    Handle handle;
-    Text text;
-  };
   Handle output_console = -1;
   StartupHandles startup{false, 0, 0, 0};
   std::vector<std::pair<Handle, std::uint32_t>> modes;
   ConsoleHandlerRoutine handler = nullptr;
-  std::vector<Write<std::string>> file_writes;
-  std::vector<Write<std::u16string>> console_writes;
-  std::uint32_t fail_code = 0;
-  std::uint32_t short_by = 0;
-  bool refuse_storage = false;
-
-private:
-  bool Outcome(std::uint32_t count, std::uint32_t* written) noexcept {
-    if (fail_code != 0) {
-      *written = 0;
-      SetLastError(fail_code);
-      return false;
-    }
-    *written = count < short_by ? 0 : count - short_by;
-    return true;
-  }
 };
 
 // Standard output a file, or a console when the test says so. Later tests
@@ -101,10 +66,10 @@ protected:
   }
   // The handle that a line end is written to now, as a file or a console.
   Handle WriteHandle() {
-    const std::size_t file_writes = platform.file_writes.size();
+    const std::size_t file_writes = platform.writes.size();
     PrintLineEnd();
-    return platform.file_writes.size() > file_writes ? platform.file_writes.back().handle
-                                                     : platform.console_writes.back().handle;
+    return platform.writes.size() > file_writes ? platform.write_handles.back()
+                                                : platform.console_handles.back();
   }
   ConsolePlatform platform;
   PlatformOverride use{platform};
@@ -114,10 +79,10 @@ TEST_F(ConsoleTest, AFileGetsTheBytesOfEachTextInOneWriteAndCrLf) {
   Prepare(false);
   PrintText(Literal("Looping back to start (\xE9t\xE9)"));
   PrintLineEnd();
-  ASSERT_EQ(platform.file_writes.size(), 2U);
-  EXPECT_EQ(platform.file_writes[0].handle, kOutput);
-  EXPECT_EQ(platform.file_writes[0].text, "Looping back to start (\xE9t\xE9)");
-  EXPECT_EQ(platform.file_writes[1].text, "\r\n");
+  ASSERT_EQ(platform.writes.size(), 2U);
+  EXPECT_EQ(platform.write_handles[0], kOutput);
+  EXPECT_EQ(platform.writes[0], "Looping back to start (\xE9t\xE9)");
+  EXPECT_EQ(platform.writes[1], "\r\n");
   EXPECT_TRUE(platform.console_writes.empty());
   EXPECT_EQ(ErrorState(), 0);
 }
@@ -128,19 +93,19 @@ TEST_F(ConsoleTest, AConsoleGetsEachTextAsUtf16InOneWrite) {
                         Concatenate(Literal(kApfelBytes), Literal(")"))));
   PrintLineEnd();
   ASSERT_EQ(platform.console_writes.size(), 2U);
-  EXPECT_EQ(platform.console_writes[0].handle, kOutput);
-  EXPECT_EQ(platform.console_writes[0].text, u"Moving to next directory (\u00C4pfel)");
-  EXPECT_EQ(platform.console_writes[1].text, u"\r\n");
-  EXPECT_TRUE(platform.file_writes.empty());
+  EXPECT_EQ(platform.console_handles[0], kOutput);
+  EXPECT_EQ(platform.console_writes[0], u"Moving to next directory (\u00C4pfel)");
+  EXPECT_EQ(platform.console_writes[1], u"\r\n");
+  EXPECT_TRUE(platform.writes.empty());
   EXPECT_EQ(ErrorState(), 0);
 }
 
 TEST_F(ConsoleTest, AnEmptyTextMakesNoWrite) {
   for (const bool console : {false, true}) {
     Prepare(console);
-    platform.fail_code = 6;
+    platform.write_error = 6;
     PrintText(Literal(""));
-    EXPECT_TRUE(platform.file_writes.empty());
+    EXPECT_TRUE(platform.writes.empty());
     EXPECT_TRUE(platform.console_writes.empty());
     EXPECT_EQ(ErrorState(), 0);
   }
@@ -156,17 +121,17 @@ TEST_F(ConsoleTest, FailedWritesAreRecordedAndLaterWritesStillMade) {
     Prepare(console);
     for (const auto& c : cases) {
       testing::ResetErrorState();
-      platform.fail_code = c.code;
+      platform.write_error = c.code;
       PrintText(Literal("lost"));
       EXPECT_EQ(ErrorState(), c.number) << "code " << c.code;
     }
-    platform.fail_code = 0;
+    platform.write_error = 0;
     PrintLineEnd();
   }
-  ASSERT_EQ(platform.file_writes.size(), 5U);
-  EXPECT_EQ(platform.file_writes.back().text, "\r\n");
+  ASSERT_EQ(platform.writes.size(), 5U);
+  EXPECT_EQ(platform.writes.back(), "\r\n");
   ASSERT_EQ(platform.console_writes.size(), 5U);
-  EXPECT_EQ(platform.console_writes.back().text, u"\r\n");
+  EXPECT_EQ(platform.console_writes.back(), u"\r\n");
 }
 
 TEST_F(ConsoleTest, AShortWriteRecords61AndIsNotRepeated) {
@@ -177,7 +142,7 @@ TEST_F(ConsoleTest, AShortWriteRecords61AndIsNotRepeated) {
     PrintText(Literal("abc"));
     EXPECT_EQ(ErrorState(), 61);
   }
-  EXPECT_EQ(platform.file_writes.size(), 1U);
+  EXPECT_EQ(platform.writes.size(), 1U);
   EXPECT_EQ(platform.console_writes.size(), 1U);
 }
 
@@ -186,8 +151,8 @@ TEST_F(ConsoleTest, WithoutStorageForTheConversionAConsoleGetsTheBytes) {
   platform.refuse_storage = true;
   PrintText(Literal("Moving to next directory (Beta)"));
   EXPECT_TRUE(platform.console_writes.empty());
-  ASSERT_EQ(platform.file_writes.size(), 1U);
-  EXPECT_EQ(platform.file_writes[0].text, "Moving to next directory (Beta)");
+  ASSERT_EQ(platform.writes.size(), 1U);
+  EXPECT_EQ(platform.writes[0], "Moving to next directory (Beta)");
   EXPECT_EQ(ErrorState(), 0);
 }
 
@@ -236,12 +201,12 @@ TEST_F(ConsoleTest, StartupHandlesDecideBetweenConsoleAndFile) {
   platform.output_console = 8;
   ApplyStartupHandles();
   PrintText(Literal("to the console"));
-  ASSERT_EQ(platform.file_writes.size(), 1U);
-  EXPECT_EQ(platform.file_writes[0].handle, 8);
-  EXPECT_EQ(platform.file_writes[0].text, "to the file");
+  ASSERT_EQ(platform.writes.size(), 1U);
+  EXPECT_EQ(platform.write_handles[0], 8);
+  EXPECT_EQ(platform.writes[0], "to the file");
   ASSERT_EQ(platform.console_writes.size(), 1U);
-  EXPECT_EQ(platform.console_writes[0].handle, 8);
-  EXPECT_EQ(platform.console_writes[0].text, u"to the console");
+  EXPECT_EQ(platform.console_handles[0], 8);
+  EXPECT_EQ(platform.console_writes[0], u"to the console");
 }
 
 }  // namespace

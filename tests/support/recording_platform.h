@@ -1,7 +1,7 @@
-// A platform that records what the command prints and places on the
-// clipboard instead of showing it, hands out a command line of the test's
-// choosing, and can fail writes, cut them short or refuse storage. Every
-// other operation goes to the native layer.
+// A platform that records what the command prints, to a file or to a
+// console, and places on the clipboard instead of showing it, hands out a
+// command line of the test's choosing, and can fail writes, cut them short
+// or refuse storage. Every other operation goes to the native layer.
 #pragma once
 
 #include <cstdint>
@@ -25,16 +25,19 @@ public:
                  std::uint32_t* written) noexcept override {
     write_handles.push_back(file);
     writes.emplace_back(static_cast<const char*>(bytes), count);
-    if (write_error != 0) {
-      *written = 0;
-      SetLastError(write_error);
-      return false;
-    }
-    *written = count < short_by ? 0 : count - short_by;
-    return true;
+    return WriteOutcome(count, written);
   }
 
-  // Everything written, in order.
+  // Each console write's handle and UTF-16 text; fails or falls short as
+  // a write of bytes does.
+  bool WriteConsoleW(Handle console, const char16_t* units, std::uint32_t count,
+                     std::uint32_t* written) noexcept override {
+    console_handles.push_back(console);
+    console_writes.emplace_back(units, count);
+    return WriteOutcome(count, written);
+  }
+
+  // Everything written to a file, in order.
   [[nodiscard]] std::string Output() const {
     std::string output;
     for (const std::string& write : writes) {
@@ -63,6 +66,8 @@ public:
 
   std::vector<Handle> write_handles;
   std::vector<std::string> writes;
+  std::vector<Handle> console_handles;
+  std::vector<std::u16string> console_writes;
   std::uint32_t write_error = 0;
   std::uint32_t short_by = 0;
   std::u16string clipboard;
@@ -71,6 +76,16 @@ public:
   bool refuse_zeroed_storage = false;  // only the zero-filled ones
 
 private:
+  bool WriteOutcome(std::uint32_t count, std::uint32_t* written) noexcept {
+    if (write_error != 0) {
+      *written = 0;
+      SetLastError(write_error);
+      return false;
+    }
+    *written = count < short_by ? 0 : count - short_by;
+    return true;
+  }
+
   const char16_t* command_line_;
 };
 
