@@ -1,24 +1,22 @@
-// The operating-system operations that the host services are built on.
-//
-// Each member stands for one Windows operation and keeps its name. The
-// Windows build forwards them to the real API; the POSIX build supplies the
-// same observable results from a layer of its own. Tests can put a scripted
-// platform in place of the native one to fail any call in turn.
+// The seam between the host services and the operating system. Platform
+// has one member for each system operation that the services call: the
+// Windows operations under their own names, and the storage requests. The
+// Windows layer forwards each to the real API; the POSIX layer gives the
+// same observable results over POSIX calls. System() is the one the
+// services call: the build's native layer, or a fake that a test has put
+// in its place with PlatformOverride.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "host/windows_constants.h"
 
 namespace tavrel {
 
 // A system handle: a Windows HANDLE, or a file descriptor or search
 // pointer on POSIX, carried as an integer.
 using Handle = std::intptr_t;
-// Windows constants keep their names; the Windows layer takes them from
-// the system headers instead.
-#ifndef INVALID_HANDLE_VALUE
-inline constexpr Handle INVALID_HANDLE_VALUE = -1;
-#endif
 
 // Handles with the meaning that the Windows STD_*_HANDLE constants select.
 enum class StandardStream : std::uint8_t { Input, Output, Error };
@@ -37,15 +35,6 @@ struct DirEntryInfo {
   char16_t cAlternateFileName[14];
 };
 static_assert(sizeof(DirEntryInfo) == 592, "DirEntryInfo must match WIN32_FIND_DATAW");
-
-#ifndef FILE_ATTRIBUTE_HIDDEN
-inline constexpr std::uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;
-inline constexpr std::uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;
-inline constexpr std::uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
-inline constexpr std::uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
-inline constexpr std::uint32_t CF_UNICODETEXT = 13;
-inline constexpr std::uint32_t GMEM_MOVEABLE = 2;
-#endif
 
 // The standard handles that the start-up information names, when it
 // carries any (STARTF_USESTDHANDLES).
@@ -136,7 +125,8 @@ Platform& NativePlatform() noexcept;
 // its command line from them; Windows reads its own.
 void TakeProcessArguments(int argc, char** argv) noexcept;
 
-// Replaces the platform for the lifetime of the object (tests only).
+// Puts another platform in place of the current one for the lifetime of
+// the object: how tests put their fakes under the services.
 class PlatformOverride {
 public:
   explicit PlatformOverride(Platform& replacement) noexcept;
