@@ -20,7 +20,7 @@ ByteString CdCommandFor(const ByteString& name) noexcept {
   for (std::uint32_t i = 0; i < name.size(); ++i) {
     length += name[i] == '\'' ? quote_length : 1;
   }
-  auto* bytes = length > UINT32_MAX ? nullptr : static_cast<std::uint8_t*>(ObtainStorage(length));
+  auto* bytes = length > UINT32_MAX ? nullptr : static_cast<std::uint8_t*>(ObtainTextBytes(length));
   if (bytes == nullptr) {
     RecordError(7);
     return {};

@@ -12,4 +12,11 @@ void* ObtainZeroedStorage(std::size_t bytes) noexcept;
 // Gives a block back; false when the system refuses to take it.
 bool ReleaseStorage(void* block) noexcept;
 
+// Storage for the bytes of ByteString values. Small blocks are packed one
+// after another into shared chunks, which come from the system a chunk at
+// a time and go back when the last block in them is released: a run's
+// thousands of names cost a few requests and no per-block overhead.
+void* ObtainTextBytes(std::size_t bytes) noexcept;
+void ReleaseTextBytes(void* block) noexcept;
+
 }  // namespace tavrel

@@ -8,9 +8,15 @@
 
 namespace tavrel {
 
+// The bytes of ByteString values are packed (ObtainTextBytes); UTF-16
+// text, which the run holds only briefly, has blocks of its own.
 template <typename Unit>
 void CountedText<Unit>::ReleaseBlock() noexcept {
-  ReleaseStorage(units_);
+  if constexpr (sizeof(Unit) == 1) {
+    ReleaseTextBytes(units_);
+  } else {
+    ReleaseStorage(units_);
+  }
 }
 
 template class CountedText<std::uint8_t>;
@@ -18,12 +24,22 @@ template class CountedText<char16_t>;
 
 namespace {
 
+// Storage for count units of a value of this unit.
+template <typename Unit>
+Unit* ObtainUnits(std::size_t count) noexcept {
+  if constexpr (sizeof(Unit) == 1) {
+    return static_cast<Unit*>(ObtainTextBytes(count));
+  } else {
+    return static_cast<Unit*>(ObtainStorage(count * sizeof(Unit)));
+  }
+}
+
 template <typename Unit>
 CountedText<Unit> Copy(const Unit* units, std::uint32_t count) noexcept {
   if (count == 0) {
     return {};
   }
-  auto* block = static_cast<Unit*>(ObtainStorage(std::size_t{count} * sizeof(Unit)));
+  auto* block = ObtainUnits<Unit>(count);
   if (block == nullptr) {
     return {};
   }
@@ -84,7 +100,7 @@ ByteString Concatenate(ByteString a, ByteString b) noexcept {
     return a;
   }
   const std::uint64_t total = std::uint64_t{a.size()} + b.size();
-  void* block = total > UINT32_MAX ? nullptr : ObtainStorage(total);
+  void* block = total > UINT32_MAX ? nullptr : ObtainUnits<std::uint8_t>(total);
   if (block == nullptr) {
     RecordError(7);
     return {};
@@ -108,7 +124,7 @@ WideString ToWide(const ByteString& s) noexcept {
   if (count == 0) {
     return {};
   }
-  auto* units = static_cast<char16_t*>(ObtainStorage(std::size_t{count} * sizeof(char16_t)));
+  auto* units = ObtainUnits<char16_t>(count);
   if (units == nullptr) {
     return {};
   }
@@ -128,7 +144,7 @@ ByteString FromWide(const WideString& w) noexcept {
   if (count == 0) {
     return {};
   }
-  auto* bytes = static_cast<std::uint8_t*>(ObtainStorage(count));
+  auto* bytes = ObtainUnits<std::uint8_t>(count);
   if (bytes == nullptr) {
     return {};
   }

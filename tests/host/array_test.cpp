@@ -204,21 +204,25 @@ TEST_F(ArrayTest, ReleaseGivesBackEveryElementThenTheBlock) {
   CreateArray(array, 1, 4);
   Assign(array[1], Literal("one"));
   Assign(array[3], Literal("three"));
-  const void* first = array[1].data();
-  const void* third = array[3].data();
+  const auto first = reinterpret_cast<std::uintptr_t>(array[1].data());
+  const auto third = reinterpret_cast<std::uintptr_t>(array[3].data());
   void* block = &array[1];
+  // The names are packed into one chunk of storage...
+  ASSERT_EQ(platform.allocated.size(), 1U);
   ReleaseArray(array);
-  ASSERT_EQ(platform.freed.size(), 3U);
-  EXPECT_EQ(platform.freed[0], first);
-  EXPECT_EQ(platform.freed[1], third);
-  EXPECT_EQ(platform.freed[2], block);
+  // ...which goes back with the last of them, before the block of slots.
+  ASSERT_EQ(platform.freed.size(), 2U);
+  const auto given_back = reinterpret_cast<std::uintptr_t>(platform.freed[0]);
+  EXPECT_TRUE(given_back < first && first < given_back + platform.allocated[0]);
+  EXPECT_TRUE(given_back < third && third < given_back + platform.allocated[0]);
+  EXPECT_EQ(platform.freed[1], block);
   EXPECT_FALSE(array.HasStorage());
   EXPECT_EQ(array.ElementCount(), 0U);
 
   ReleaseArray(array);
   ByteStringArray never_created;
   ReleaseArray(never_created);
-  EXPECT_EQ(platform.freed.size(), 3U);
+  EXPECT_EQ(platform.freed.size(), 2U);
   EXPECT_EQ(ErrorState(), 0);
 }
 
