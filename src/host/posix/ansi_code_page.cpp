@@ -1,5 +1,7 @@
 #include "host/posix/ansi_code_page.h"
 
+#include <cstring>
+
 namespace tavrel::posix {
 
 namespace {
@@ -110,14 +112,25 @@ std::uint32_t CopyAscii(const From* in, std::uint32_t count, To* out,
   return count <= capacity ? count : 0;
 }
 
+// Whether every unit is below 0x80: the units' bits gathered eight bytes at
+// a time, then those of the rest, and tested once.
 template <typename Unit>
 bool IsAscii(const Unit* in, std::uint32_t count) noexcept {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (in[i] >= 0x80U) {
-      return false;
-    }
+  constexpr std::uint32_t kPerWord = sizeof(std::uint64_t) / sizeof(Unit);
+  std::uint64_t gathered = 0;
+  std::uint32_t i = 0;
+  for (; i + kPerWord <= count; i += kPerWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, in + i, sizeof word);
+    gathered |= word;
   }
-  return true;
+  std::uint64_t rest = 0;
+  for (; i < count; ++i) {
+    rest |= in[i];
+  }
+  // Each unit's bits from 0x80 up, wherever the unit sat in a word.
+  constexpr std::uint64_t kHighBits = sizeof(Unit) == 1 ? 0x8080808080808080U : 0xFF80FF80FF80FF80U;
+  return (gathered & kHighBits) == 0 && rest < 0x80U;
 }
 
 }  // namespace

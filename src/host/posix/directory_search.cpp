@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,25 +60,28 @@ std::uint32_t AttributesOf(int folder, const dirent& entry) noexcept {
 // Fills the find data for one entry: its attributes and its long name in
 // UTF-16. Times, sizes and the short name stay zero: nothing reads them.
 // False when the name does not fit the record's 260 units.
-bool Describe(const Search& search, const dirent& entry, DirEntryInfo* data) noexcept {
+bool Describe(const Search& search, const dirent& entry, DirEntryInfo& data) noexcept {
   const auto* name = reinterpret_cast<const std::uint8_t*>(entry.d_name);
   const auto length = static_cast<std::uint32_t>(std::strlen(entry.d_name));
-  constexpr std::uint32_t kNameUnits = sizeof data->cFileName / sizeof data->cFileName[0];
-  std::memset(data, 0, sizeof *data);
+  constexpr std::uint32_t kNameUnits = sizeof data.cFileName / sizeof data.cFileName[0];
   // The name with room for its terminator, or 0 when it does not fit.
-  if (BytesToUtf16(name, length, data->cFileName, kNameUnits - 1) == 0) {
+  const std::uint32_t units = BytesToUtf16(name, length, data.cFileName, kNameUnits - 1);
+  if (units == 0) {
     return false;
   }
-  data->dwFileAttributes = AttributesOf(dirfd(search.stream), entry);
+  // Every byte but the name's is zero: the fields before it, and all from
+  // its terminator on (two small fills, cheaper than one over the record).
+  std::memset(&data, 0, offsetof(DirEntryInfo, cFileName));
+  std::memset(&data.cFileName[units], 0,
+              sizeof data - offsetof(DirEntryInfo, cFileName) - (units * sizeof(char16_t)));
+  data.dwFileAttributes = AttributesOf(dirfd(search.stream), entry);
   return true;
 }
 
 // Fetches the next entry into data, "." and ".." included as on Windows;
 // false with ERROR_NO_MORE_FILES at the end, or the errno's code when
 // reading fails. A name too long for the record is passed over.
-bool NextEntry(Search& search, DirEntryInfo* data) noexcept {
-  DirEntryInfo scratch{};
-  DirEntryInfo* target = data != nullptr ? data : &scratch;
+bool ReadEntry(Search& search, DirEntryInfo& data) noexcept {
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(search.stream);
@@ -89,10 +93,19 @@ bool NextEntry(Search& search, DirEntryInfo* data) noexcept {
       }
       return false;
     }
-    if (Describe(search, *entry, target)) {
+    if (Describe(search, *entry, data)) {
       return true;
     }
   }
+}
+
+// ReadEntry into the caller's record, or into one of its own.
+bool NextEntry(Search& search, DirEntryInfo* data) noexcept {
+  if (data != nullptr) {
+    return ReadEntry(search, *data);
+  }
+  DirEntryInfo scratch{};
+  return ReadEntry(search, scratch);
 }
 
 // The folder that a pattern lists, in storage the caller frees, or nullptr

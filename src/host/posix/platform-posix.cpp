@@ -33,14 +33,12 @@ const char16_t* command_line = u"";
 
 int DescriptorOf(Handle handle) noexcept { return static_cast<int>(handle); }
 
+// A write to a pipe whose reader has gone fails with an error code, as on
+// Windows, instead of ending the process: set up once, before main.
+const bool pipe_writes_fail = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
 class PosixPlatform final : public Platform {
 public:
-  PosixPlatform() noexcept {
-    // A write to a pipe whose reader has gone fails with an error code, as
-    // on Windows, instead of ending the process.
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  }
-
   bool IsNtFamily() noexcept override { return true; }
 
   // Never reached, since the platform check always passes here.
@@ -185,10 +183,12 @@ public:
 
 }  // namespace
 
-Platform& NativePlatform() noexcept {
-  static PosixPlatform platform;
-  return platform;
-}
+namespace {
+// Made before any code runs, so that reaching it needs no check.
+constinit PosixPlatform native_platform;
+}  // namespace
+
+Platform& NativePlatform() noexcept { return native_platform; }
 
 void TakeProcessArguments(int argc, char** argv) noexcept {
   command_line = posix::BuildCommandLine(argc, argv);
