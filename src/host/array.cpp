@@ -48,8 +48,8 @@ std::uint64_t KeyOf(const ByteString& value, const std::uint8_t* fold) noexcept 
   constexpr std::uint32_t kKeyBytes = 8;
   const std::uint32_t present = std::min(value.size(), kKeyBytes);
   std::uint64_t key = 0;
-  for (std::uint32_t k = 0; k < kKeyBytes; ++k) {
-    key = (key << 8U) | (k < present ? fold[value[k]] : 0U);
+  for (std::uint32_t k = 0; k < present; ++k) {
+    key |= std::uint64_t{fold[value[k]]} << (8U * (kKeyBytes - 1 - k));
   }
   return key;
 }
@@ -350,7 +350,9 @@ void Classify(const ByteString* elements, std::size_t count, std::uint32_t* word
     while (end < count && PrefixOf(entries[end]) == PrefixOf(entries[first])) {
       ++end;
     }
-    std::sort(entries + first, entries + end, before);
+    if (end - first > 1) {
+      std::sort(entries + first, entries + end, before);
+    }
     first = end;
   }
   // Each sorted position's class over its element, written in place over
