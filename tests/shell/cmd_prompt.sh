@@ -1,0 +1,287 @@
+#!/bin/bash
+# The Windows command prompt, typed at in a terminal (Wine's cmd):
+#   cmd_prompt.sh RUNNER CMAKE BUILD_DIR [GROUP...]
+# RUNNER runs a Windows program (Wine's wrapper with its prefix); BUILD_DIR
+# is the Windows build tree, which holds tavrel.exe and the probes and
+# whose install gives the zip's folder. GROUPs pick the cases (paste,
+# names, usage, error, status, code-page, arguments, delayed); all by
+# default.
+# - paste: the clipboard text that tavrel.exe leaves, typed at the prompt
+#   in the folder it started in, lands in the sibling it chose;
+# - the rest: with the zip's folder on PATH, typing tavrel runs tavrel.cmd,
+#   which shows the command's output, moves the prompt into that sibling
+#   (or leaves it after the usage screen and the error line), passes the
+#   arguments on unchanged and keeps the exit status.
+# shellcheck disable=SC2016 # cmd's own syntax is literal text here
+. "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/cmd_session.sh"
+runner=$1
+cmake=$2
+build=$3
+shift 3
+groups=${*:-paste names usage error status code-page arguments delayed}
+program=$build/tavrel.exe
+probe=$build/clipboard_probe.exe
+stand_in=$build/stand_in.exe
+require wine
+
+# cmd as on a Windows that runs tavrel.exe in UTF-8 (10 version 1903 and
+# later; Wine honours the program's manifest whatever version it reports),
+# and the prefix left as it was afterwards.
+cmd_version_key='HKCU\Software\Wine\AppDefaults\cmd.exe'
+tavrel_version_key='HKCU\Software\Wine\AppDefaults\tavrel.exe'
+# shellcheck disable=SC2086 # the runner is a command with arguments
+cleanup() {
+  cmd_stop
+  $runner reg delete "$cmd_version_key" /f </dev/null >/dev/null 2>&1
+  $runner reg delete "$tavrel_version_key" /f </dev/null >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck disable=SC2086
+cmd_reports() {
+  $runner reg add "$cmd_version_key" /v Version /d "$1" /f </dev/null >/dev/null 2>&1 ||
+    fail "could not make cmd report $1"
+}
+cmd_reports win10
+
+# The first clipboard use starts Wine's desktop process, which would hold on
+# to the pipes it inherits: start it with nothing to inherit.
+# shellcheck disable=SC2086
+$runner "$probe" read-text </dev/null >/dev/null 2>&1
+
+# The zip's folder, as the install lays it out.
+zip=$work/zip
+"$cmake" --install "$build" --prefix "$zip" >"$work/install.log" 2>&1 || {
+  cat "$work/install.log" >&2
+  echo "FAIL: the Windows build does not install" >&2
+  exit 1
+}
+
+# Names with each of cmd's special characters, with spaces, beyond the
+# ANSI code page and beyond the BMP.
+names=('a b' 'a&b' 'a^b' '(x)' 'x)' 'a!b' '!x!' 'x;y' '; lead' 'x,y' 'x=y' "it's" '[br]'
+  'a&b ^c (d)! e' 'Äpfel' 'Жук' '東京' '🙂 smile')
+# Names with a %: the prompt takes a % pair of a variable that is not set
+# literally. tavrel.cmd reads them right on Windows, but Wine's cmd expands
+# a % again inside the value of an expanded variable, so under Wine only
+# the pasted text is tried with them.
+percent_names=('50% off' '%unset_variable%' 'a&b ^c (d)! e%f')
+
+# tree NAME : a folder holding the start folder 0 and NAME, its only
+# sibling, which the command chooses from 0 whichever way they sort; sets
+# $start and $sibling.
+trees=0
+tree() {
+  trees=$((trees + 1))
+  start=$work/trees/$trees/0
+  sibling=$work/trees/$trees/$1
+  mkdir -p "$start" "$sibling"
+}
+
+# go DIR : moves the prompt to DIR.
+go() {
+  cmd_step "cd /d \"$(windows_path "$1")\""
+  [ "$step_where" = "$(windows_path "$1")" ] || fail "cd /d to $1 ended in $step_where"
+}
+
+# expect WHAT DIR STATUS : the step left the prompt in DIR with STATUS.
+expect() {
+  local what=$1 dir=$2 status=$3
+  [ "$step_where" = "$(windows_path "$dir")" ] ||
+    fail "$what: the prompt is in ${step_where:-nowhere}, not in $(windows_path "$dir")"
+  [ "$step_status" = "$status" ] || fail "$what: exit status ${step_status:-none}, not $status"
+}
+
+# shown TEXT : how many lines of the screen end in TEXT (the prompt no
+# longer echoes what is typed, so output may follow the last prompt on the
+# same row).
+shown() {
+  cmd_screen | awk -v text="$1" \
+    'length($0) >= length(text) && substr($0, length($0) - length(text) + 1) == text' | wc -l
+}
+
+# A text beyond the BMP shows as replacement characters in Wine's terminal.
+in_bmp() {
+  [ "$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | wc -c)" -eq $((2 * ${#1})) ]
+}
+
+group_paste() {
+  local name text
+  cmd_start "$runner" "$work"
+  for name in "${names[@]}" "${percent_names[@]}"; do
+    tree "$name"
+    # shellcheck disable=SC2086
+    (cd "$start" && $runner "$program" </dev/null >/dev/null 2>&1) ||
+      fail "paste [$name]: tavrel.exe failed"
+    # shellcheck disable=SC2086
+    $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
+    { printf 'cd "..\\%s"' "$name" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip.expected"
+    cmp -s "$work/clip" "$work/clip.expected" ||
+      fail "paste [$name]: the clipboard holds $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+    text=$(head -c -2 "$work/clip" | iconv -f UTF-16LE -t UTF-8)
+    go "$start"
+    cmd_type "$text"
+    cmd_records
+    expect "paste [$name]" "$sibling" 0
+  done
+  cmd_stop
+}
+
+# The zip's folder on PATH, ahead of everything else.
+start_with_zip() {
+  cmd_start "$runner" "$work"
+  cmd_step "set \"PATH=$(windows_path "$zip");%PATH%\""
+}
+
+group_names() {
+  local name screen
+  start_with_zip
+  for name in "${names[@]}"; do
+    tree "$name"
+    go "$start"
+    cmd_step tavrel
+    expect "tavrel.cmd [$name]" "$sibling" 0
+    # The prompt no longer echoes what is typed, so the line may follow
+    # the last prompt on the same row.
+    if in_bmp "$name"; then
+      screen=$(cmd_screen)
+      [[ "$screen" == *"Moving to next directory ($name)"$'\n'* ||
+        "$screen" == *"Looping back to start ($name)"$'\n'* ]] ||
+        fail "tavrel.cmd [$name]: the screen does not show the line"
+    fi
+  done
+  cmd_stop
+}
+
+# Any argument text shows the usage screen and leaves the prompt.
+group_usage() {
+  local arguments before
+  start_with_zip
+  tree Usage
+  go "$start"
+  for arguments in x /? '"a b"' '""' '"x & y"'; do
+    before=$(shown "Usage: Just type 'tavrel'")
+    cmd_step "tavrel $arguments"
+    expect "tavrel.cmd [$arguments]" "$start" 0
+    [ "$(shown "Usage: Just type 'tavrel'")" -eq $((before + 1)) ] ||
+      fail "tavrel.cmd [$arguments]: no usage screen"
+  done
+  cmd_stop
+}
+
+# The error line leaves the prompt where it was.
+group_error() {
+  start_with_zip
+  tree Visible
+  mkdir "$work/trees/$trees/Hidden"
+  # shellcheck disable=SC2086
+  $runner attrib +h "$(windows_path "$work/trees/$trees/Hidden")" </dev/null >/dev/null ||
+    fail "attrib +h"
+  go "$work/trees/$trees/Hidden"
+  cmd_step tavrel
+  expect "tavrel.cmd in a hidden folder" "$work/trees/$trees/Hidden" 0
+  [ "$(shown "Error parsing directory list. Oops")" -eq 1 ] || fail "no error line on the screen"
+  cmd_stop
+}
+
+# The command's own exit status comes through: 255 when it refuses to
+# start, with nothing printed and the prompt left.
+group_status() {
+  start_with_zip
+  tree Refused
+  go "$start"
+  # shellcheck disable=SC2086
+  $runner reg add "$tavrel_version_key" /v Version /d win98 /f </dev/null >/dev/null 2>&1 ||
+    fail "could not set tavrel.exe's Windows version"
+  cmd_step tavrel
+  expect "tavrel.cmd, refused" "$start" 255
+  # shellcheck disable=SC2086
+  $runner reg delete "$tavrel_version_key" /f </dev/null >/dev/null 2>&1
+  cmd_step tavrel
+  expect "tavrel.cmd after the refusal" "$sibling" 0
+  cmd_stop
+}
+
+# The console's code page is the same after tavrel.cmd as before it, with
+# the program's UTF-8 and, as on Windows before 10 version 1903, with the
+# ANSI code page (an ASCII name, which both write alike).
+group_code_page() {
+  local version
+  start_with_zip
+  for version in win10 win7; do
+    cmd_reports "$version"
+    tree "Code page $version"
+    go "$start"
+    cmd_step tavrel
+    expect "tavrel.cmd as $version" "$sibling" 0
+    cmd_step "chcp >\"$(windows_path "$work/chcp")\""
+    grep -q 'Active code page: 437' "$work/chcp" ||
+      fail "tavrel.cmd as $version: the console's code page is now $(cat "$work/chcp")"
+  done
+  cmd_reports win10
+  cmd_stop
+}
+
+# A stand-in program behind a copy of tavrel.cmd: the argument text as
+# typed, and statuses and lines that the real command never gives.
+group_arguments() {
+  local s=$work/stand-in arguments
+  mkdir -p "$s/bin" "$s/tree/Alpha" "$s/tree/Beta"
+  cp "$zip/tavrel.cmd" "$s/"
+  cp "$stand_in" "$s/bin/tavrel.exe"
+  : >"$work/no-output"
+  printf 'Moving to next directory (Beta)\r\n' >"$work/to-beta"
+  printf 'Moving to next directory (Gone)\r\n' >"$work/to-gone"
+  cmd_start "$runner" "$work"
+  cmd_step "set \"PATH=$(windows_path "$s");%PATH%\""
+  cmd_step "set \"TAVREL_STAND_IN_ARGUMENTS=$(windows_path "$work/arguments")\""
+  cmd_step "set \"TAVREL_STAND_IN_OUTPUT=$(windows_path "$work/no-output")\""
+  go "$s/tree/Alpha"
+  # Not tried: a % (Wine's cmd expands it again inside %*).
+  for arguments in x /? --help '"a b"' 'a  b' '"x & y"' '""' "'q'" Жук '"🙂 smile"'; do
+    rm -f "$work/arguments"
+    cmd_type "tavrel $arguments"
+    cmd_records
+    [ "$(cat "$work/arguments" 2>/dev/null)" = "$arguments" ] ||
+      fail "tavrel.cmd [$arguments]: the program got [$(cat "$work/arguments" 2>/dev/null)]"
+    expect "tavrel.cmd [$arguments], stand-in" "$s/tree/Alpha" 0
+  done
+
+  cmd_step 'set "TAVREL_STAND_IN_ARGUMENTS="'
+  cmd_step 'set "TAVREL_STAND_IN_STATUS=5"'
+  cmd_step tavrel
+  expect "status 5, no output" "$s/tree/Alpha" 5
+  cmd_step "set \"TAVREL_STAND_IN_OUTPUT=$(windows_path "$work/to-beta")\""
+  cmd_step 'set "TAVREL_STAND_IN_STATUS=3"'
+  cmd_step tavrel
+  expect "status 3 after a line" "$s/tree/Beta" 3
+  go "$s/tree/Alpha"
+  cmd_step "set \"TAVREL_STAND_IN_OUTPUT=$(windows_path "$work/to-gone")\""
+  cmd_step 'set "TAVREL_STAND_IN_STATUS=0"'
+  cmd_step tavrel
+  expect "a line naming a folder that is not there" "$s/tree/Alpha" 1
+  cmd_stop
+}
+
+# With delayed expansion on for the whole prompt, names still land. Not
+# tried: names with a ! (tavrel.cmd escapes ! and ^ for the cd then, and
+# Wine's cmd knows no escape for a !).
+group_delayed() {
+  local name
+  cmd_start "$runner" "$work" /v:on
+  cmd_step "set \"PATH=$(windows_path "$zip");%PATH%\""
+  for name in 'a^b' '(x)' 'a&b ^c' 'Жук'; do
+    tree "$name"
+    go "$start"
+    cmd_step tavrel
+    expect "tavrel.cmd under /v:on [$name]" "$sibling" 0
+  done
+  cmd_stop
+}
+
+for group in $groups; do
+  "group_${group//-/_}"
+done
+
+finish
