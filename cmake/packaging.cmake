@@ -3,7 +3,11 @@
 #                  for bash, zsh and dash under share/tavrel/, the one for
 #                  fish where fish finds it by itself, and the documents;
 #                  a Debian package of them.
-#   Windows build: tavrel.exe, README.md and LICENSE side by side in a zip.
+#   Windows build: a zip of one folder for PATH: the batch file tavrel.cmd
+#                  that moves the command prompt, README.txt and LICENSE,
+#                  with the program in bin\tavrel.exe, where it does not
+#                  shadow the batch file (cmd prefers .exe to .cmd in one
+#                  folder).
 # The POSIX build's files come in components: tavrel (everything a user
 # runs and reads), license (LICENSE, for make install) and debian (the
 # Debian copyright file, changelog and lintian overrides, for the package,
@@ -11,8 +15,8 @@
 include(GNUInstallDirs)
 
 if(TAVREL_HOST STREQUAL "windows")
-  install(TARGETS tavrel RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(TARGETS tavrel RUNTIME DESTINATION bin)
+  install(FILES shell/tavrel.cmd cmake/zip/README.txt LICENSE DESTINATION .)
 else()
   # Compressed without a name or time stamp, so that the same page gives
   # the same bytes.

@@ -62,18 +62,18 @@ bool WriteArguments(const std::wstring& path) {
   const wchar_t* text = ArgumentText(GetCommandLineW());
   const int units = static_cast<int>(std::wcslen(text));
   std::string bytes(static_cast<size_t>(units) * 3, '\0');
-  const int length = units == 0 ? 0
-                                : WideCharToMultiByte(CP_UTF8, 0, text, units, bytes.data(),
-                                                      static_cast<int>(bytes.size()), nullptr,
-                                                      nullptr);
+  const int length = units == 0
+                         ? 0
+                         : WideCharToMultiByte(CP_UTF8, 0, text, units, bytes.data(),
+                                               static_cast<int>(bytes.size()), nullptr, nullptr);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
   DWORD written = 0;
-  const bool ok = length == 0 || WriteFile(file, bytes.data(), static_cast<DWORD>(length),
-                                           &written, nullptr) != FALSE;
+  const bool ok = length == 0 || WriteFile(file, bytes.data(), static_cast<DWORD>(length), &written,
+                                           nullptr) != FALSE;
   CloseHandle(file);
   return ok;
 }

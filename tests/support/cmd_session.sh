@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the test scripts that type at Wine's command prompt, after
 # checks.sh: one cmd running in a terminal of its own, driven by tmux,
 # which delivers typed text to it as Unicode, as a paste does. What a step
