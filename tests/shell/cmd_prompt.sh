@@ -93,14 +93,6 @@ expect() {
   [ "$step_status" = "$status" ] || fail "$what: exit status ${step_status:-none}, not $status"
 }
 
-# shown TEXT : how many lines of the screen end in TEXT (the prompt no
-# longer echoes what is typed, so output may follow the last prompt on the
-# same row).
-shown() {
-  cmd_screen | awk -v text="$1" \
-    'length($0) >= length(text) && substr($0, length($0) - length(text) + 1) == text' | wc -l
-}
-
 # A text beyond the BMP shows as replacement characters in Wine's terminal.
 in_bmp() {
   [ "$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | wc -c)" -eq $((2 * ${#1})) ]
@@ -135,20 +127,17 @@ start_with_zip() {
 }
 
 group_names() {
-  local name screen
+  local name
   start_with_zip
   for name in "${names[@]}"; do
     tree "$name"
     go "$start"
     cmd_step tavrel
     expect "tavrel.cmd [$name]" "$sibling" 0
-    # The prompt no longer echoes what is typed, so the line may follow
-    # the last prompt on the same row.
     if in_bmp "$name"; then
-      screen=$(cmd_screen)
-      [[ "$screen" == *"Moving to next directory ($name)"$'\n'* ||
-        "$screen" == *"Looping back to start ($name)"$'\n'* ]] ||
-        fail "tavrel.cmd [$name]: the screen does not show the line"
+      [ $(($(cmd_shown "Moving to next directory ($name)") +
+        $(cmd_shown "Looping back to start ($name)"))) -eq 1 ] ||
+        fail "tavrel.cmd [$name]: the screen does not show the line once"
     fi
   done
   cmd_stop
@@ -161,10 +150,10 @@ group_usage() {
   tree Usage
   go "$start"
   for arguments in x /? '"a b"' '""' '"x & y"'; do
-    before=$(shown "Usage: Just type 'tavrel'")
+    before=$(cmd_shown "Usage: Just type 'tavrel'")
     cmd_step "tavrel $arguments"
     expect "tavrel.cmd [$arguments]" "$start" 0
-    [ "$(shown "Usage: Just type 'tavrel'")" -eq $((before + 1)) ] ||
+    [ "$(cmd_shown "Usage: Just type 'tavrel'")" -eq $((before + 1)) ] ||
       fail "tavrel.cmd [$arguments]: no usage screen"
   done
   cmd_stop
@@ -181,7 +170,7 @@ group_error() {
   go "$work/trees/$trees/Hidden"
   cmd_step tavrel
   expect "tavrel.cmd in a hidden folder" "$work/trees/$trees/Hidden" 0
-  [ "$(shown "Error parsing directory list. Oops")" -eq 1 ] || fail "no error line on the screen"
+  [ "$(cmd_shown "Error parsing directory list. Oops")" -eq 1 ] || fail "no error line on the screen"
   cmd_stop
 }
 

@@ -16,6 +16,10 @@
 #                          current directory, a Windows path)
 #   cmd_records          : the same records for what was typed before
 #   cmd_screen           : what the terminal showed, all of it
+#   cmd_shown TEXT       : how many of its lines end in TEXT (once
+#                          tavrel.exe has set the console's input mode, the
+#                          prompt no longer echoes what is typed, and
+#                          output follows the last prompt on its row)
 #   cmd_stop             : ends the terminal and what runs in it
 # The terminal ends with the script.
 require tmux iconv
@@ -110,6 +114,11 @@ cmd_wait() {
 
 cmd_screen() {
   tmux -L "$cmd_socket" capture-pane -p -t cmd -S - -E -
+}
+
+cmd_shown() {
+  cmd_screen | awk -v text="$1" \
+    'length($0) >= length(text) && substr($0, length($0) - length(text) + 1) == text' | wc -l
 }
 
 cmd_stop() {
