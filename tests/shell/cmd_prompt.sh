@@ -175,7 +175,8 @@ group_error() {
 }
 
 # The command's own exit status comes through: 255 when it refuses to
-# start, with nothing printed and the prompt left.
+# start, with nothing printed and the prompt left; 0 when no file can be
+# written for its output, which leaves the prompt too.
 group_status() {
   start_with_zip
   tree Refused
@@ -189,6 +190,17 @@ group_status() {
   $runner reg delete "$tavrel_version_key" /f </dev/null >/dev/null 2>&1
   cmd_step tavrel
   expect "tavrel.cmd after the refusal" "$sibling" 0
+
+  # Where no file can be written in %TEMP%, it says so, shows the
+  # command's line and leaves the prompt.
+  go "$start"
+  cmd_step "set \"TEMP=$(windows_path "$work/no such folder")\""
+  cmd_step tavrel
+  expect "tavrel.cmd without a TEMP folder" "$start" 0
+  [ "$(cmd_shown "this prompt stays where it is.")" -eq 1 ] ||
+    fail "tavrel.cmd without a TEMP folder: no message"
+  [ "$(cmd_shown "Moving to next directory (Refused)")" -eq 2 ] ||
+    fail "tavrel.cmd without a TEMP folder: the line is not shown"
   cmd_stop
 }
 
