@@ -2,7 +2,8 @@
 # The README: it opens with make run and make test; its first screen (up
 # to the first section) covers what the command does, install, uninstall,
 # the shell function's line and Windows, and promises no set-up without
-# root; every make target it or the manual page names exists:
+# root; every make target it, the developers' guide or the manual page
+# names exists:
 #   readme.sh SOURCE_DIR
 . "$(dirname "$0")/../support/checks.sh"
 source_dir=$1
@@ -20,11 +21,11 @@ for text in "Moving to next directory" "make install" "make uninstall" ". /usr/s
 done
 grep -qi 'no root' "$readme" && fail "the README promises that no root is needed"
 
-# In the README as code, in the page in bold.
+# In the README and the developers' guide as code, in the page in bold.
 targets=$({
-  grep -oE '`make [a-z]+' "$readme"
+  grep -oE '`make [a-z]+' "$readme" "$source_dir/HACKING.md"
   grep -oE '^\.BR? "?make [a-z]+' "$source_dir/man/tavrel.1"
-} | awk '{ print $NF }' | sort -u)
+} | sed 's/.*make //' | sort -u)
 [ -n "$targets" ] || fail "found no make target in the docs"
 for target in $targets; do
   grep -qE "^([a-z -]+ )?$target:" "$source_dir/Makefile" || fail "the docs name make $target, which the Makefile lacks"
