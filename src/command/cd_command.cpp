@@ -5,9 +5,9 @@
 namespace tavrel {
 
 ByteString Enclosed(ByteString prefix, const ByteString& name, ByteString suffix) noexcept {
-  const bool opening_expected = Length(prefix) != 0 || Length(name) != 0;
+  const bool opening_expected = !prefix.empty() || !name.empty();
   ByteString opening = Concatenate(std::move(prefix), Lend(name));
-  if (opening_expected && Length(opening) == 0) {
+  if (opening_expected && opening.empty()) {
     return {};
   }
   return Concatenate(std::move(opening), std::move(suffix));

@@ -21,7 +21,7 @@ namespace {
 ByteString CarriedName(WideString listed, DirEntryInfo& record) noexcept {
   while (!listed.empty()) {
     ByteString name = FromWide(listed);
-    if (Length(name) != 0) {
+    if (!name.empty()) {
       return name;
     }
     listed = ListNext(&record);
@@ -43,7 +43,7 @@ std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
   Assign(listed,
          CarriedName(ListFirst(ToWide(Literal("*.*")), SelectOnly | SelectDirectory, &record),
                      record));
-  while (Length(listed) != 0 && count < MaxSiblings) {
+  while (!listed.empty() && count < MaxSiblings) {
     ++count;
     // The listed name is a temporary of its own: the element takes it over.
     Assign(names[count], std::move(listed));

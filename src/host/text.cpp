@@ -71,8 +71,6 @@ ByteString CopyBytes(const std::uint8_t* bytes, std::uint32_t count) noexcept {
   return Copy(bytes, count);
 }
 
-std::uint32_t Length(const ByteString& s) noexcept { return s.size(); }
-
 void Assign(ByteString& target, ByteString value) noexcept {
   if (value.Owns()) {
     target = static_cast<ByteString&&>(value);
@@ -115,44 +113,48 @@ Ordering CompareBytes(const ByteString& a, const ByteString& b) noexcept { retur
 
 Ordering CompareWide(const WideString& a, const WideString& b) noexcept { return Compare(a, b); }
 
-WideString ToWide(const ByteString& s) noexcept {
-  if (s.empty()) {
+namespace {
+
+// Either conversion through the ANSI code page: count the units that the
+// whole source gives, obtain exactly that many, convert into them. convert
+// is the platform's operation for the direction; only counts when its
+// output is null. The empty value on any failure.
+template <typename To, typename From, typename Convert>
+CountedText<To> Converted(const CountedText<From>& source, Convert convert) noexcept {
+  if (source.empty()) {
     return {};
   }
-  Platform& system = System();
-  const std::uint32_t count = system.MultiByteToWideChar(s.data(), s.size(), nullptr, 0);
+  const std::uint32_t count = convert(source.data(), source.size(), nullptr, 0);
   if (count == 0) {
     return {};
   }
-  auto* units = ObtainUnits<char16_t>(count);
+  To* units = ObtainUnits<To>(count);
   if (units == nullptr) {
     return {};
   }
-  WideString result = WideString::Adopt(units, count);
-  if (system.MultiByteToWideChar(s.data(), s.size(), units, count) != count) {
+  CountedText<To> result = CountedText<To>::Adopt(units, count);
+  if (convert(source.data(), source.size(), units, count) != count) {
     return {};
   }
   return result;
 }
 
-ByteString FromWide(const WideString& w) noexcept {
-  if (w.empty()) {
-    return {};
-  }
+}  // namespace
+
+WideString ToWide(const ByteString& s) noexcept {
   Platform& system = System();
-  const std::uint32_t count = system.WideCharToMultiByte(w.data(), w.size(), nullptr, 0);
-  if (count == 0) {
-    return {};
-  }
-  auto* bytes = ObtainUnits<std::uint8_t>(count);
-  if (bytes == nullptr) {
-    return {};
-  }
-  ByteString result = ByteString::Adopt(bytes, count);
-  if (system.WideCharToMultiByte(w.data(), w.size(), bytes, count) != count) {
-    return {};
-  }
-  return result;
+  return Converted<char16_t>(s, [&](const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
+                                    std::uint32_t capacity) {
+    return system.MultiByteToWideChar(bytes, count, out, capacity);
+  });
+}
+
+ByteString FromWide(const WideString& w) noexcept {
+  Platform& system = System();
+  return Converted<std::uint8_t>(w, [&](const char16_t* units, std::uint32_t count,
+                                        std::uint8_t* out, std::uint32_t capacity) {
+    return system.WideCharToMultiByte(units, count, out, capacity);
+  });
 }
 
 }  // namespace tavrel

@@ -57,6 +57,7 @@ public:
     return CountedText(const_cast<Unit*>(units), length, false);  // never written: not owned
   }
 
+  // The length: bytes of a ByteString, UTF-16 units of a WideString.
   [[nodiscard]] std::uint32_t size() const noexcept { return length_; }
   [[nodiscard]] bool empty() const noexcept { return length_ == 0; }
   [[nodiscard]] bool Owns() const noexcept { return owned_; }
@@ -114,8 +115,6 @@ WideString CopyWide(const char16_t* units, std::uint32_t count) noexcept;
 ByteString CopyBytes(const std::uint8_t* bytes, std::uint32_t count) noexcept;
 
 enum class Ordering : std::int8_t { Less = -1, Equal = 0, Greater = 1 };
-
-std::uint32_t Length(const ByteString& s) noexcept;
 
 // The target holds value afterwards: an owned temporary is taken over, a
 // borrowed value is copied (into the target's own block when the lengths

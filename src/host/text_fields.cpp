@@ -49,35 +49,36 @@ std::uint32_t Find(const WideString& text, const WideString& delimiter,
   return kNowhere;
 }
 
-}  // namespace
-
-WideString LowerCase(const WideString& w) noexcept {
-  if (w.empty()) {
+// Either lower-casing: text's copy, lowered in place by lower. When the
+// copy could not be made, records 7 and lends text back unlowered.
+template <typename Unit, typename Lower>
+CountedText<Unit> Lowered(const CountedText<Unit>& text, CountedText<Unit> copy,
+                          Lower lower) noexcept {
+  if (text.empty()) {
     return {};
   }
-  WideString copy = CopyWide(w.data(), w.size());
   if (copy.empty()) {
     RecordError(7);
-    return Lend(w);
+    return Lend(text);
   }
-  System().CharLowerBuffW(copy.block(), copy.size());
+  lower(copy.block(), copy.size());
   return copy;
 }
 
+}  // namespace
+
+WideString LowerCase(const WideString& w) noexcept {
+  return Lowered(w, CopyWide(w.data(), w.size()), [](char16_t* units, std::uint32_t count) {
+    System().CharLowerBuffW(units, count);
+  });
+}
+
 ByteString LowerCase(const ByteString& s) noexcept {
-  if (s.empty()) {
-    return {};
-  }
-  ByteString copy = CopyBytes(s.data(), s.size());
-  if (copy.empty()) {
-    RecordError(7);
-    return Lend(s);
-  }
-  std::uint8_t* bytes = copy.block();
-  for (std::uint32_t k = 0; k < copy.size(); ++k) {
-    bytes[k] = kByteLowering[bytes[k]];
-  }
-  return copy;
+  return Lowered(s, CopyBytes(s.data(), s.size()), [](std::uint8_t* bytes, std::uint32_t count) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+      bytes[k] = kByteLowering[bytes[k]];
+    }
+  });
 }
 
 std::int32_t FieldCount(const WideString& text, const WideString& delimiter) noexcept {

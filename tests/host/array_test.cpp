@@ -138,14 +138,14 @@ TEST_F(ArrayTest, CreationGivesTheBoundsAndEmptyElements) {
   EXPECT_EQ(array.UpperBound(), 2);
   EXPECT_EQ(array.ElementCount(), 5U);
   for (std::int32_t i = -2; i <= 2; ++i) {
-    EXPECT_EQ(Length(array[i]), 0U);
+    EXPECT_EQ(array[i].size(), 0U);
     EXPECT_EQ(array[i].data(), nullptr);
   }
   Assign(array[-2], Literal("first"));
   Assign(array[2], Literal("last"));
   EXPECT_EQ(Str(array[-2]), "first");
   EXPECT_EQ(Str(array[2]), "last");
-  EXPECT_EQ(Length(array[0]), 0U);
+  EXPECT_EQ(array[0].size(), 0U);
   EXPECT_EQ(ErrorState(), 0);
 }
 
@@ -244,7 +244,7 @@ TEST_F(ArrayTest, CreationAfterReleaseTakesNewBounds) {
   CreateArray(filled.array, 3, 4);
   EXPECT_EQ(filled.array.LowerBound(), 3);
   EXPECT_EQ(filled.array.ElementCount(), 2U);
-  EXPECT_EQ(Length(filled.array[3]), 0U);
+  EXPECT_EQ(filled.array[3].size(), 0U);
 }
 
 TEST(ArrayDeathTest, ARefusedBlockEndsTheProcessWith255) {
@@ -385,7 +385,7 @@ TEST_F(SortTest, CountZeroOnEmptySiblingNamesChangesNothingVisible) {
   EXPECT_EQ(ErrorState(), 0);
   std::int32_t holding = 0;
   for (std::int32_t i = 1; i <= MaxSiblings; ++i) {
-    holding += names[i].data() != nullptr || Length(names[i]) != 0 ? 1 : 0;
+    holding += names[i].data() != nullptr || names[i].size() != 0 ? 1 : 0;
   }
   EXPECT_EQ(holding, 0);
 }

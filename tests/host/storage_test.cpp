@@ -96,7 +96,7 @@ TEST(TextStorage, APlatformInPlaceIsAskedForItsOwnChunk) {
   const PlatformOverride use(platform);
   ByteString target;
   Assign(target, Literal("copied"));
-  EXPECT_EQ(Length(target), 0U);
+  EXPECT_EQ(target.size(), 0U);
   EXPECT_EQ(ErrorState(), 7);
   EXPECT_EQ(Str(before), "made before");
 }

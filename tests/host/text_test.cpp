@@ -29,10 +29,10 @@ protected:
 
 TEST_F(TextTest, EmptyValueOwnsNothing) {
   const ByteString empty;
-  EXPECT_EQ(Length(empty), 0U);
+  EXPECT_EQ(empty.size(), 0U);
   EXPECT_EQ(empty.data(), nullptr);
   EXPECT_FALSE(empty.Owns());
-  EXPECT_EQ(Length(Literal("..")), 2U);
+  EXPECT_EQ(Literal("..").size(), 2U);
   EXPECT_EQ(Bytes("").data(), nullptr);
 }
 
@@ -62,7 +62,7 @@ TEST_F(TextTest, AssignCopiesALentValueOfAnotherLength) {
   EXPECT_TRUE(target.Owns());
   EXPECT_EQ(Str(target), "literal");
   Assign(target, Literal(""));
-  EXPECT_EQ(Length(target), 0U);
+  EXPECT_EQ(target.size(), 0U);
   EXPECT_EQ(ErrorState(), 0);
 }
 
@@ -73,7 +73,7 @@ TEST_F(TextTest, AssignWithoutStorageLeavesTargetEmptyAndRecords7) {
     const PlatformOverride use(exhausted);
     Assign(target, Literal("longer"));
   }
-  EXPECT_EQ(Length(target), 0U);
+  EXPECT_EQ(target.size(), 0U);
   EXPECT_EQ(ErrorState(), 7);
 }
 
@@ -86,7 +86,7 @@ TEST_F(TextTest, ConcatenatePassesAnEmptySidesPartnerThrough) {
   EXPECT_EQ(right.data(), name.data());
 
   const ByteString joined = Concatenate(Literal("Moving to next directory ("), Lend(name));
-  EXPECT_EQ(Length(joined), 31U);
+  EXPECT_EQ(joined.size(), 31U);
   EXPECT_EQ(Str(joined), "Moving to next directory (alpha");
   EXPECT_EQ(ErrorState(), 0);
 }
@@ -96,7 +96,7 @@ TEST_F(TextTest, ConcatenateWithoutStorageRecords7) {
   const PlatformOverride use(exhausted);
   const ByteString joined = Concatenate(Literal("a"), Literal("b"));
   EXPECT_EQ(ErrorState(), 7);
-  EXPECT_EQ(Length(joined), 0U);
+  EXPECT_EQ(joined.size(), 0U);
 }
 
 struct ComparisonCase {

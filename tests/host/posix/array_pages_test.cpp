@@ -81,10 +81,10 @@ TEST(ArrayPages, ASlotIsTouchedOnlyOnceReached) {
   EXPECT_LE(reached.resident, 2U);
 
   // Reaching the last element makes every slot before it an object too.
-  EXPECT_EQ(Length(names[MaxSiblings]), 0U);
+  EXPECT_EQ(names[MaxSiblings].size(), 0U);
   const Pages all = SlotPages(names);
   EXPECT_EQ(all.resident, all.total);
-  EXPECT_EQ(Length(names[10]), 7U);
+  EXPECT_EQ(names[10].size(), 7U);
   ReleaseArray(names);
   EXPECT_EQ(ErrorState(), 0);
 }
