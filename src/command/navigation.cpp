@@ -55,6 +55,8 @@ std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
 }  // namespace
 
 void RunNavigation() noexcept {
+  // Read twice on purpose: the leaf's field count comes from the second
+  // reading and its text from the first (see CurrentLeafName).
   const WideString first_read = CurrentDirectory(WideString{});
   const WideString second_read = CurrentDirectory(WideString{});
   LeafName leaf = CurrentLeafName(first_read, second_read);

@@ -9,8 +9,9 @@ namespace tavrel {
 
 namespace {
 
-// The choice when the element at offset found from the first is the
-// current directory, of filled elements in all.
+// The choice once the current directory is found: the element after it,
+// or the first when it is the last of the filled ones. found counts from
+// the first element.
 SiblingChoice After(const ByteStringArray& names, std::int32_t found,
                     std::int32_t filled) noexcept {
   if (found == filled - 1) {

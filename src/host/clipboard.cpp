@@ -8,9 +8,10 @@ namespace tavrel {
 
 namespace {
 
-// A step worked when its result says so and it left no last-error code.
-// Clean-up follows what the system really holds instead: a clipboard that
-// was opened is closed, and a block the clipboard took is never freed.
+// Whether a step counts as done: its result says so and it left no
+// last-error code. Clean-up goes by the result alone, since a call can
+// leave a code behind and still have opened the clipboard or taken the
+// block.
 template <typename Result>
 bool Worked(const Guarded<Result>& call) noexcept {
   return call.result && !call.Failed();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/directory.h"
-#include "host/directory_tree.h"
 #include "host/failure.h"
+#include "support/directory_tree.h"
 #include "support/error_state.h"
 #include "support/forwarding_platform.h"
 #include "support/text_helpers.h"

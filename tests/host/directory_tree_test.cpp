@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/directory.h"
-#include "host/directory_tree.h"
 #include "host/failure.h"
+#include "support/directory_tree.h"
 #include "support/find_records.h"
 #include "support/text_helpers.h"
 

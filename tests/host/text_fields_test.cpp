@@ -9,6 +9,7 @@
 #include "host/failure.h"
 #include "support/error_state.h"
 #include "support/forwarding_platform.h"
+#include "support/recording_platform.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {
@@ -29,11 +30,6 @@ public:
     }
   }
   std::vector<std::uint32_t> counts;
-};
-
-class ExhaustedPlatform : public testing::ForwardingPlatform {
-public:
-  void* Allocate(std::size_t /*bytes*/) noexcept override { return nullptr; }
 };
 
 class TextFieldsTest : public ::testing::Test {
@@ -114,7 +110,7 @@ TEST_F(TextFieldsTest, OnlyTheWideFormGoesThroughTheHost) {
 TEST_F(TextFieldsTest, WithoutStorageLowerCaseRecords7AndGivesTheTextUnlowered) {
   const ByteString name = Bytes("ABC");
   const WideString wide = Wide(u"ABC");
-  ExhaustedPlatform exhausted;
+  testing::ExhaustedPlatform exhausted;
   const PlatformOverride use(exhausted);
   EXPECT_EQ(Str(LowerCase(name)), "ABC");
   EXPECT_EQ(ErrorState(), 7);
@@ -196,7 +192,7 @@ TEST_F(TextFieldsTest, FieldAtCopiesTheField) {
 TEST_F(TextFieldsTest, WithoutStorageFieldAtRecords7AndFieldCountStillCounts) {
   const WideString text = Wide(u"C:\\Users\\Ann");
   const WideString delimiter = Wide(u"\\");
-  ExhaustedPlatform exhausted;
+  testing::ExhaustedPlatform exhausted;
   const PlatformOverride use(exhausted);
   EXPECT_EQ(FieldCount(text, delimiter), 3);
   EXPECT_EQ(ErrorState(), 0);

@@ -6,7 +6,7 @@
 
 #include "host/failure.h"
 #include "support/error_state.h"
-#include "support/forwarding_platform.h"
+#include "support/recording_platform.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {
@@ -15,12 +15,6 @@ namespace {
 using testing::Bytes;
 using testing::Str;
 using testing::Wide;
-
-// Fails every allocation while it is in place.
-class ExhaustedPlatform : public testing::ForwardingPlatform {
-public:
-  void* Allocate(std::size_t /*bytes*/) noexcept override { return nullptr; }
-};
 
 class TextTest : public ::testing::Test {
 protected:
@@ -69,7 +63,7 @@ TEST_F(TextTest, AssignCopiesALentValueOfAnotherLength) {
 TEST_F(TextTest, AssignWithoutStorageLeavesTargetEmptyAndRecords7) {
   ByteString target = Bytes("ab");
   {
-    ExhaustedPlatform exhausted;
+    testing::ExhaustedPlatform exhausted;
     const PlatformOverride use(exhausted);
     Assign(target, Literal("longer"));
   }
@@ -92,7 +86,7 @@ TEST_F(TextTest, ConcatenatePassesAnEmptySidesPartnerThrough) {
 }
 
 TEST_F(TextTest, ConcatenateWithoutStorageRecords7) {
-  ExhaustedPlatform exhausted;
+  testing::ExhaustedPlatform exhausted;
   const PlatformOverride use(exhausted);
   const ByteString joined = Concatenate(Literal("a"), Literal("b"));
   EXPECT_EQ(ErrorState(), 7);
@@ -136,7 +130,7 @@ TEST_F(TextTest, ConversionsKeepAsciiAndNulBytes) {
 }
 
 TEST_F(TextTest, ConversionsWithoutStorageGiveEmptyAndRecordNothing) {
-  ExhaustedPlatform exhausted;
+  testing::ExhaustedPlatform exhausted;
   const PlatformOverride use(exhausted);
   EXPECT_TRUE(ToWide(Literal("abc")).empty());
   EXPECT_TRUE(FromWide(WideString::Borrow(u"abc", 3)).empty());

@@ -89,4 +89,10 @@ private:
   const char16_t* command_line_;
 };
 
+// A recording platform whose storage is exhausted from the start.
+class ExhaustedPlatform : public RecordingPlatform {
+public:
+  ExhaustedPlatform() noexcept { refuse_storage = true; }
+};
+
 }  // namespace tavrel::testing

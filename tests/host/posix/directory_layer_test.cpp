@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "host/directory_tree.h"
 #include "host/platform.h"
 #include "host/posix/last_error.h"
+#include "support/directory_tree.h"
 
 namespace tavrel {
 namespace {

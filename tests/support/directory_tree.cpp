@@ -1,4 +1,4 @@
-#include "host/directory_tree.h"
+#include "support/directory_tree.h"
 
 #include <system_error>
 
