@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CallFault;
 using testing::ScriptedPlatform;
+using testing::SystemCall;
 
 const std::string kOops = "Error parsing directory list. Oops\r\n";
 const std::string kMovingToGamma = "Moving to next directory (Gamma)\r\n";
@@ -234,10 +235,48 @@ const std::uint32_t kCodes[] = {2, 3, 5, 6, 8, 18, 112, 109};
 const std::uint32_t kFatalCodes[] = {7, 9, 10};
 const CallFault kFaults[] = {CallFault::Fails, CallFault::SucceedsLeavingCode};
 
-// The calls whose failure is recorded: the fatal codes end the process.
-bool IsRecorded(const std::string& call) {
-  return call == "WriteFile" || call == "WriteConsoleW" || call == "GetCurrentDirectoryW" ||
-         call == "SetCurrentDirectoryW";
+// What a call's failure does to the run, by the failure rules.
+enum class Effect : std::uint8_t {
+  NoLeaf,         // the path is unread: no match, the error line, the parent
+  ChangeFails,    // the step up or the move into the sibling does not happen
+  WriteLost,      // the written text is missing from the output
+  ListingEnds,    // the choice is made among the names listed before it
+  ClipboardLost,  // nothing reaches the clipboard, the run goes on
+  None,           // ignored: the run is undisturbed
+};
+
+struct CallRule {
+  SystemCall call;
+  Effect effect;
+  bool recorded;  // the failure is recorded, so the fatal codes end the process
+};
+
+const CallRule kCallRules[] = {
+    {SystemCall::GetConsoleMode, Effect::None, false},
+    {SystemCall::SetConsoleMode, Effect::None, false},
+    {SystemCall::SetConsoleCtrlHandler, Effect::None, false},
+    {SystemCall::WriteFile, Effect::WriteLost, true},
+    {SystemCall::WriteConsoleW, Effect::WriteLost, true},
+    {SystemCall::GetCurrentDirectoryW, Effect::NoLeaf, true},
+    {SystemCall::SetCurrentDirectoryW, Effect::ChangeFails, true},
+    {SystemCall::FindFirstFileW, Effect::ListingEnds, false},
+    {SystemCall::FindNextFileW, Effect::ListingEnds, false},
+    {SystemCall::FindClose, Effect::None, false},
+    {SystemCall::OpenClipboard, Effect::ClipboardLost, false},
+    {SystemCall::CloseClipboard, Effect::None, false},
+    {SystemCall::SetClipboardData, Effect::ClipboardLost, false},
+    {SystemCall::GlobalAlloc, Effect::ClipboardLost, false},
+    {SystemCall::GlobalLock, Effect::ClipboardLost, false},
+    {SystemCall::GlobalUnlock, Effect::None, false},
+    {SystemCall::GlobalFree, Effect::None, false},
+};
+
+static_assert(std::size(kCallRules) == static_cast<std::size_t>(SystemCall::GlobalFree) + 1,
+              "one rule for each call");
+
+const CallRule& RuleFor(SystemCall call) {
+  return *std::find_if(std::begin(kCallRules), std::end(kCallRules),
+                       [&](const CallRule& rule) { return rule.call == call; });
 }
 
 std::uint8_t ChangeNumberFor(std::uint32_t code) {
@@ -251,7 +290,7 @@ protected:
     FaultSweep::SetUp();
     undisturbed_ = Run(counting_);
   }
-  // How many calls of this name came before call n (counting from 1).
+  // How many calls of its kind came before call n (counting from 1).
   std::size_t EarlierOfName(std::size_t n) const {
     const auto begin = counting_.calls.begin();
     return static_cast<std::size_t>(
@@ -291,46 +330,48 @@ protected:
   // The outcome that the failure rules give for call n failing with code,
   // for a code that does not end the process.
   void ExpectFor(const Outcome& outcome, std::size_t n, CallFault fault, std::uint32_t code) {
-    const std::string& call = counting_.calls[n - 1];
-    const std::size_t earlier = EarlierOfName(n);
+    const SystemCall call = counting_.calls[n - 1];
+    const bool first_of_its_kind = EarlierOfName(n) == 0;
     const bool made = fault == CallFault::SucceedsLeavingCode;
-    const std::string line = kMovingToGamma.substr(0, kMovingToGamma.size() - 2);
-    if (call == "GetCurrentDirectoryW") {
-      ExpectNotFound(outcome, root_);
-      EXPECT_EQ(outcome.error, ErrorNumberFor(code));
-    } else if (call == "SetCurrentDirectoryW" && earlier == 0) {
-      if (made) {
-        ExpectMoved(outcome, kMovingToGamma, u"Gamma");
-      } else {
-        ExpectNotFound(outcome, root_ / "Beta");  // Beta itself has no subdirectory
+    switch (RuleFor(call).effect) {
+      case Effect::NoLeaf:
+        ExpectNotFound(outcome, root_);
+        EXPECT_EQ(outcome.error, ErrorNumberFor(code));
+        break;
+      case Effect::ChangeFails:
+        if (first_of_its_kind && made) {
+          ExpectMoved(outcome, kMovingToGamma, u"Gamma");
+        } else if (first_of_its_kind) {
+          ExpectNotFound(outcome, root_ / "Beta");  // Beta itself has no subdirectory
+        } else {
+          EXPECT_EQ(outcome.output, kMovingToGamma);
+          EXPECT_EQ(outcome.clipboard, CdCommand(u"Gamma"));
+          EXPECT_EQ(outcome.directory, made ? root_ / "Gamma" : root_);
+        }
+        EXPECT_EQ(outcome.error, ChangeNumberFor(code));
+        break;
+      case Effect::WriteLost: {
+        // The first write is the line's text, the second its end.
+        const std::string lost =
+            first_of_its_kind ? "\r\n" : kMovingToGamma.substr(0, kMovingToGamma.size() - 2);
+        EXPECT_EQ(outcome.output, made ? kMovingToGamma : lost);
+        EXPECT_EQ(outcome.clipboard, CdCommand(u"Gamma"));
+        EXPECT_EQ(outcome.directory, root_ / "Gamma");
+        EXPECT_EQ(outcome.error, ErrorNumberFor(code));
+        break;
       }
-      EXPECT_EQ(outcome.error, ChangeNumberFor(code));
-    } else if (call == "SetCurrentDirectoryW") {
-      EXPECT_EQ(outcome.output, kMovingToGamma);
-      EXPECT_EQ(outcome.clipboard, CdCommand(u"Gamma"));
-      EXPECT_EQ(outcome.directory, made ? root_ / "Gamma" : root_);
-      EXPECT_EQ(outcome.error, ChangeNumberFor(code));
-    } else if (call == "WriteFile" || call == "WriteConsoleW") {
-      const std::string lost = earlier == 0 ? "\r\n" : line;
-      EXPECT_EQ(outcome.output, made ? kMovingToGamma : lost);
-      EXPECT_EQ(outcome.clipboard, CdCommand(u"Gamma"));
-      EXPECT_EQ(outcome.directory, root_ / "Gamma");
-      EXPECT_EQ(outcome.error, ErrorNumberFor(code));
-    } else if (call == "FindFirstFileW" || call == "FindNextFileW") {
-      ExpectListingCutAt(outcome, n);
-    } else if (call == "OpenClipboard" || call == "GlobalAlloc" || call == "GlobalLock" ||
-               call == "SetClipboardData") {
-      // The clipboard keeps a block it took, even when a code was left.
-      const bool taken = call == "SetClipboardData" && made;
-      EXPECT_EQ(outcome.output, kMovingToGamma);
-      EXPECT_EQ(outcome.clipboard_set, taken);
-      EXPECT_EQ(outcome.directory, root_ / "Gamma");
-      EXPECT_EQ(outcome.error, 0);
-    } else {
-      // The console set-up, the closing of the search, the unlocking of the
-      // block and the closing of the clipboard: ignored.
-      ExpectMoved(outcome, kMovingToGamma, u"Gamma");
-      EXPECT_EQ(outcome.error, 0);
+      case Effect::ListingEnds: ExpectListingCutAt(outcome, n); break;
+      case Effect::ClipboardLost:
+        // The clipboard keeps a block it took, even when a code was left.
+        EXPECT_EQ(outcome.output, kMovingToGamma);
+        EXPECT_EQ(outcome.clipboard_set, call == SystemCall::SetClipboardData && made);
+        EXPECT_EQ(outcome.directory, root_ / "Gamma");
+        EXPECT_EQ(outcome.error, 0);
+        break;
+      case Effect::None:
+        ExpectMoved(outcome, kMovingToGamma, u"Gamma");
+        EXPECT_EQ(outcome.error, 0);
+        break;
     }
   }
 
@@ -341,7 +382,7 @@ protected:
     platform.fault_call = n;
     platform.fault = fault;
     platform.fault_code = code;
-    return "call " + std::to_string(n) + " " + counting_.calls[n - 1] +
+    return "call " + std::to_string(n) + " " + NameOf(counting_.calls[n - 1]) +
            (fault == CallFault::Fails ? " fails" : " succeeds") + " with code " +
            std::to_string(code);
   }
@@ -353,14 +394,15 @@ protected:
 TEST_F(CallSweep, TheUndisturbedRunMakesEveryKindOfCall) {
   ExpectMoved(undisturbed_, kMovingToGamma, u"Gamma");
   EXPECT_EQ(undisturbed_.error, 0);
-  for (const char* call :
-       {"GetConsoleMode", "SetConsoleMode", "SetConsoleCtrlHandler", "GetCurrentDirectoryW",
-        "SetCurrentDirectoryW", "FindFirstFileW", "FindNextFileW", "FindClose", "WriteFile",
-        "OpenClipboard", "GlobalAlloc", "GlobalLock", "GlobalUnlock", "SetClipboardData",
-        "CloseClipboard"}) {
-    EXPECT_NE(std::find(counting_.calls.begin(), counting_.calls.end(), call),
+  // Every call with a rule, but the console write (standard output is a
+  // file here) and the freeing of a block (the clipboard takes it).
+  for (const CallRule& rule : kCallRules) {
+    if (rule.call == SystemCall::WriteConsoleW || rule.call == SystemCall::GlobalFree) {
+      continue;
+    }
+    EXPECT_NE(std::find(counting_.calls.begin(), counting_.calls.end(), rule.call),
               counting_.calls.end())
-        << call;
+        << NameOf(rule.call);
   }
 }
 
@@ -383,17 +425,17 @@ TEST_F(CallSweep, EveryCallFailingWithEveryCodeGivesItsStatedOutcome) {
 // on there.
 TEST_F(CallSweep, FatalCodesEndTheProcessOnlyWhereTheFailureIsRecorded) {
   for (std::size_t n = 1; n <= counting_.calls.size(); ++n) {
-    const std::string& call = counting_.calls[n - 1];
+    const CallRule& rule = RuleFor(counting_.calls[n - 1]);
     for (const CallFault fault : kFaults) {
       for (const std::uint32_t code : kFatalCodes) {
         ScriptedPlatform platform;
         SCOPED_TRACE(Inject(platform, n, fault, code));
-        if (IsRecorded(call)) {
+        if (rule.recorded) {
           EXPECT_EXIT(RunCommand(platform), ::testing::ExitedWithCode(255), "");
           fs::current_path(start_);
         } else {
           const Outcome outcome = Run(platform);
-          if (call == "FindFirstFileW" || call == "FindNextFileW") {
+          if (rule.effect == Effect::ListingEnds) {
             ExpectListingCutAt(outcome, n);
           } else {
             EXPECT_EQ(outcome.output, kMovingToGamma);

@@ -18,6 +18,50 @@
 
 namespace tavrel::testing {
 
+// The guarded system calls that a run makes, in the order of Platform.
+enum class SystemCall : std::uint8_t {
+  GetConsoleMode,
+  SetConsoleMode,
+  SetConsoleCtrlHandler,
+  WriteFile,
+  WriteConsoleW,
+  GetCurrentDirectoryW,
+  SetCurrentDirectoryW,
+  FindFirstFileW,
+  FindNextFileW,
+  FindClose,
+  OpenClipboard,
+  CloseClipboard,
+  SetClipboardData,
+  GlobalAlloc,
+  GlobalLock,
+  GlobalUnlock,
+  GlobalFree,
+};
+
+inline const char* NameOf(SystemCall call) {
+  static constexpr const char* kNames[] = {
+      "GetConsoleMode",
+      "SetConsoleMode",
+      "SetConsoleCtrlHandler",
+      "WriteFile",
+      "WriteConsoleW",
+      "GetCurrentDirectoryW",
+      "SetCurrentDirectoryW",
+      "FindFirstFileW",
+      "FindNextFileW",
+      "FindClose",
+      "OpenClipboard",
+      "CloseClipboard",
+      "SetClipboardData",
+      "GlobalAlloc",
+      "GlobalLock",
+      "GlobalUnlock",
+      "GlobalFree",
+  };
+  return kNames[static_cast<std::size_t>(call)];
+}
+
 // How the scripted system call behaves.
 enum class CallFault : std::uint8_t {
   Fails,                // not made; returns its failure value with the code set
@@ -45,7 +89,7 @@ public:
   std::uint64_t fault_call = 0;
   CallFault fault = CallFault::Fails;
   std::uint32_t fault_code = 0;
-  std::vector<std::string> calls;  // the name of each guarded call, in order
+  std::vector<SystemCall> calls;  // each guarded call, in order
 
   // What the run did.
   std::string output;
@@ -101,7 +145,7 @@ public:
 
   // Standard output is a file, or a console when output_is_console says so.
   bool GetConsoleMode(Handle /*console*/) noexcept override {
-    return Call("GetConsoleMode", true, false, [&] {
+    return Call(SystemCall::GetConsoleMode, true, false, [&] {
       if (!output_is_console) {
         target_.SetLastError(6);
       }
@@ -109,15 +153,15 @@ public:
     });
   }
   bool SetConsoleMode(Handle /*console*/, std::uint32_t /*mode*/) noexcept override {
-    return Call("SetConsoleMode", true, false, [] { return true; });
+    return Call(SystemCall::SetConsoleMode, true, false, [] { return true; });
   }
   bool SetConsoleCtrlHandler(ConsoleHandlerRoutine /*routine*/) noexcept override {
-    return Call("SetConsoleCtrlHandler", true, false, [] { return true; });
+    return Call(SystemCall::SetConsoleCtrlHandler, true, false, [] { return true; });
   }
   bool WriteFile(Handle /*file*/, const void* bytes, std::uint32_t count,
                  std::uint32_t* written) noexcept override {
     allocations_at_write.push_back(allocations);
-    return Call("WriteFile", true, false, [&] {
+    return Call(SystemCall::WriteFile, true, false, [&] {
       output.append(static_cast<const char*>(bytes), count);
       *written = count;
       return true;
@@ -127,7 +171,7 @@ public:
   bool WriteConsoleW(Handle /*console*/, const char16_t* units, std::uint32_t count,
                      std::uint32_t* written) noexcept override {
     allocations_at_write.push_back(allocations);
-    return Call("WriteConsoleW", true, false, [&] {
+    return Call(SystemCall::WriteConsoleW, true, false, [&] {
       std::string bytes(target_.WideCharToMultiByte(units, count, nullptr, 0), '\0');
       target_.WideCharToMultiByte(units, count, reinterpret_cast<std::uint8_t*>(bytes.data()),
                                   static_cast<std::uint32_t>(bytes.size()));
@@ -137,15 +181,15 @@ public:
     });
   }
   std::uint32_t GetCurrentDirectoryW(std::uint32_t size, char16_t* buffer) noexcept override {
-    return Call("GetCurrentDirectoryW", true, 0U,
+    return Call(SystemCall::GetCurrentDirectoryW, true, 0U,
                 [&] { return target_.GetCurrentDirectoryW(size, buffer); });
   }
   bool SetCurrentDirectoryW(const char16_t* path) noexcept override {
-    return Call("SetCurrentDirectoryW", true, false,
+    return Call(SystemCall::SetCurrentDirectoryW, true, false,
                 [&] { return target_.SetCurrentDirectoryW(path); });
   }
   Handle FindFirstFileW(const char16_t* pattern, DirEntryInfo* data) noexcept override {
-    return Call("FindFirstFileW", true, INVALID_HANDLE_VALUE, [&] {
+    return Call(SystemCall::FindFirstFileW, true, INVALID_HANDLE_VALUE, [&] {
       const Handle search = target_.FindFirstFileW(pattern, data);
       if (search != INVALID_HANDLE_VALUE) {
         listed_by_call[calls.size()] = data->cFileName;
@@ -154,7 +198,7 @@ public:
     });
   }
   bool FindNextFileW(Handle search, DirEntryInfo* data) noexcept override {
-    return Call("FindNextFileW", true, false, [&] {
+    return Call(SystemCall::FindNextFileW, true, false, [&] {
       const bool found = target_.FindNextFileW(search, data);
       if (found) {
         listed_by_call[calls.size()] = data->cFileName;
@@ -165,19 +209,19 @@ public:
   // A refused close still closes the real search, so that sweeps leak no
   // handles of their own.
   bool FindClose(Handle search) noexcept override {
-    return Call("FindClose", false, false, [&] { return target_.FindClose(search); });
+    return Call(SystemCall::FindClose, false, false, [&] { return target_.FindClose(search); });
   }
   bool OpenClipboard() noexcept override {
-    return Call("OpenClipboard", true, false, [] { return true; });
+    return Call(SystemCall::OpenClipboard, true, false, [] { return true; });
   }
   bool CloseClipboard() noexcept override {
-    return Call("CloseClipboard", true, false, [] { return true; });
+    return Call(SystemCall::CloseClipboard, true, false, [] { return true; });
   }
   // The clipboard takes the block: its text is recorded and the block
   // freed, as the system would once it has taken it.
   Handle SetClipboardData(std::uint32_t format, Handle block) noexcept override {
     allocations_at_clipboard = allocations;
-    return Call("SetClipboardData", true, Handle{0}, [&] {
+    return Call(SystemCall::SetClipboardData, true, Handle{0}, [&] {
       const auto* units = static_cast<const char16_t*>(target_.GlobalLock(block));
       clipboard = units;
       clipboard_set = format == CF_UNICODETEXT;
@@ -188,7 +232,7 @@ public:
     });
   }
   Handle GlobalAlloc(std::uint32_t flags, std::size_t bytes) noexcept override {
-    return Call("GlobalAlloc", true, Handle{0}, [&] {
+    return Call(SystemCall::GlobalAlloc, true, Handle{0}, [&] {
       const Handle block = target_.GlobalAlloc(flags, bytes);
       if (block != 0) {
         global_blocks.insert(block);
@@ -197,16 +241,17 @@ public:
     });
   }
   void* GlobalLock(Handle block) noexcept override {
-    return Call("GlobalLock", true, static_cast<void*>(nullptr),
+    return Call(SystemCall::GlobalLock, true, static_cast<void*>(nullptr),
                 [&] { return target_.GlobalLock(block); });
   }
   bool GlobalUnlock(Handle block) noexcept override {
-    return Call("GlobalUnlock", false, false, [&] { return target_.GlobalUnlock(block); });
+    return Call(SystemCall::GlobalUnlock, false, false,
+                [&] { return target_.GlobalUnlock(block); });
   }
   // A refused free still frees, for the same reason as FindClose.
   Handle GlobalFree(Handle block) noexcept override {
     global_blocks.erase(block);
-    return Call("GlobalFree", false, block, [&] { return target_.GlobalFree(block); });
+    return Call(SystemCall::GlobalFree, false, block, [&] { return target_.GlobalFree(block); });
   }
 
 private:
@@ -225,8 +270,8 @@ private:
   // One guarded call. A failing call is not made, unless skipping it
   // would leave the test a search or a block of its own to clean up.
   template <typename Result, typename Real>
-  Result Call(const char* name, bool skip_when_failing, Result failure, Real real) {
-    calls.emplace_back(name);
+  Result Call(SystemCall call, bool skip_when_failing, Result failure, Real real) {
+    calls.push_back(call);
     if (calls.size() == fault_call) {
       if (fault == CallFault::Fails) {
         if (!skip_when_failing) {
