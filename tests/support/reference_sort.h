@@ -14,24 +14,6 @@
 
 namespace tavrel::testing {
 
-// Whether x comes before y in UpperFoldedOrder, for names held as bytes
-// and as strings.
-inline bool FoldedBefore(const std::uint8_t* x, std::size_t x_size, const std::uint8_t* y,
-                         std::size_t y_size) {
-  const std::size_t common = std::min(x_size, y_size);
-  for (std::size_t k = 0; k < common; ++k) {
-    if (UpperFolded(x[k]) != UpperFolded(y[k])) {
-      return UpperFolded(x[k]) < UpperFolded(y[k]);
-    }
-  }
-  return x_size < y_size;
-}
-
-inline bool FoldedBefore(const std::string& x, const std::string& y) {
-  return FoldedBefore(reinterpret_cast<const std::uint8_t*>(x.data()), x.size(),
-                      reinterpret_cast<const std::uint8_t*>(y.data()), y.size());
-}
-
 // The partition procedure on values, as plain recursion runs it, each call
 // kept as a frame in a vector so that the reference itself cannot overflow
 // the stack. Returns the depth that plain recursion reaches.
