@@ -77,6 +77,36 @@ fish loads its own by itself; for bash, zsh and dash, source\n\
   # Stripped as Debian strips, also of the compiler's notes and comments.
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb/strip.cmake)
+  # The program linked as a static PIE carries the C library, the C++
+  # run-time and GCC's support library: the source packages of the
+  # archives the compiler links them from, at their installed versions.
+  # Worked out where dpkg is (elsewhere no Debian package is built); what
+  # cannot be found stops the packaging, not the build.
+  find_program(TAVREL_DPKG_QUERY dpkg-query)
+  if(TAVREL_HAS_STATIC_PIE AND TAVREL_DPKG_QUERY)
+    set(built_using "")
+    foreach(archive libc.a libstdc++.a libgcc.a libgcc_eh.a)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive}
+                      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+      file(REAL_PATH "${path}" path)
+      execute_process(COMMAND ${TAVREL_DPKG_QUERY} --search "${path}" OUTPUT_VARIABLE owner
+                      RESULT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(NOT found EQUAL 0)
+        set(CPACK_TAVREL_BUILT_USING_MISSING "${path}")
+        break()
+      endif()
+      string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+      execute_process(
+        COMMAND ${TAVREL_DPKG_QUERY} --show
+                "--showformat=\${source:Package} (= \${source:Version})" ${owner}
+        OUTPUT_VARIABLE source OUTPUT_STRIP_TRAILING_WHITESPACE)
+      list(APPEND built_using "${source}")
+    endforeach()
+    list(REMOVE_DUPLICATES built_using)
+    list(SORT built_using)
+    list(JOIN built_using ", " CPACK_TAVREL_BUILT_USING)
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb/built_using.cmake)
+  endif()
 endif()
 
 include(CPack)

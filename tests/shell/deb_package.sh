@@ -32,11 +32,15 @@ lintian --display-info --pedantic "$deb" 2>&1 | grep -v 'running with root privi
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tavrel ] || fail "package name $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
-# The program links the C library: the package must depend on it.
-case ", $(field Depends)" in
-  *", libc6 "* | *", libc6,"*) ;;
-  *) fail "no dependency on libc6: [$(field Depends)]" ;;
-esac
+# The program links the C library in: the package depends on no library
+# and names the sources of what it carries, the C library and the C++
+# run-time with GCC's support library, each at a version.
+[ -z "$(field Depends)" ] || fail "the package depends on libraries: [$(field Depends)]"
+built_using=$(field Built-Using)
+for source in 'glibc' 'gcc-[0-9]+'; do
+  grep -Eq "(^|, )$source \(= [^)]+\)(,|$)" <<<"$built_using" ||
+    fail "Built-Using does not name $source at a version: [$built_using]"
+done
 
 # Every file where it belongs, owned by root, the program executable and
 # the rest not; nothing else.
@@ -75,6 +79,13 @@ version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 # Stripped of symbols and of the compiler's comment section.
 sections=$(readelf -S -W "$root/bin/tavrel")
 case $sections in *" .symtab "* | *" .comment "*) fail "usr/bin/tavrel is not stripped" ;; esac
+# A static PIE: position-independent, no loader and no library to map,
+# relocations read-only and bound at start.
+program=$(readelf -h -l -d -W "$root/bin/tavrel")
+case $program in *"Type:"*"DYN "*) ;; *) fail "usr/bin/tavrel is not position-independent" ;; esac
+case $program in *" INTERP "* | *"(NEEDED)"*) fail "usr/bin/tavrel loads shared libraries" ;; esac
+case $program in *" GNU_RELRO "*) ;; *) fail "usr/bin/tavrel has no read-only relocations" ;; esac
+case $program in *"(FLAGS)"*"BIND_NOW"*) ;; *) fail "usr/bin/tavrel is not bound at start" ;; esac
 
 if [ -x "$root/bin/tavrel" ]; then
   bash "$here/shell_integration.sh" bash "$root/bin/tavrel" "$root/share/tavrel" walk ||
