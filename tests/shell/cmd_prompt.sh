@@ -204,36 +204,74 @@ group_status() {
   cmd_stop
 }
 
-# The console's code page is the same after tavrel.cmd as before it, with
-# the program's UTF-8 and, as on Windows before 10 version 1903, with the
-# ANSI code page (an ASCII name, which both write alike).
+# tavrel.cmd reads the line in the code page that the program really wrote
+# it in, whatever Windows version cmd reports (fixed when cmd starts):
+# UTF-8 where the program's manifest is honoured, which Wine does while it
+# reports Windows 7 by default; and, with the manifest stripped as Windows
+# before 10 version 1903 runs the program, the ANSI code page (1252 here,
+# which carries Äpfel), also while cmd reports Windows 10. Each case: the
+# prompt lands, the screen shows the line right and the console keeps its
+# code page.
 group_code_page() {
-  local version
-  start_with_zip
-  for version in win10 win7; do
+  local ansi=$work/zip-ansi version when program name case shown
+  require x86_64-w64-mingw32-objcopy
+  cp -r "$zip" "$ansi"
+  x86_64-w64-mingw32-objcopy --remove-section .rsrc "$zip/bin/tavrel.exe" "$ansi/bin/tavrel.exe" ||
+    fail "could not take the manifest out"
+  local -A folder=([utf8]=$zip [ansi]=$ansi)
+  for version in win7 win10; do
     cmd_reports "$version"
-    tree "Code page $version"
-    go "$start"
-    cmd_step tavrel
-    expect "tavrel.cmd as $version" "$sibling" 0
-    cmd_step "chcp >\"$(windows_path "$work/chcp")\""
-    grep -q 'Active code page: 437' "$work/chcp" ||
-      fail "tavrel.cmd as $version: the console's code page is now $(cat "$work/chcp")"
+    cmd_start "$runner" "$work"
+    cmd_step 'set "tavrel_test_path=%PATH%"'
+    cmd_step "ver >\"$(windows_path "$work/ver")\""
+    case $version in
+      win7) grep -q 'Windows 6\.1\.' "$work/ver" ;;
+      win10) grep -q 'Windows 10\.' "$work/ver" ;;
+    esac || fail "cmd does not report $version: $(tr -d '\r\n' <"$work/ver")"
+    while IFS="|" read -r -u 3 when program name; do
+      [ "$when" = "$version" ] || continue
+      case="tavrel.cmd, cmd as $version, the $program program [$name]"
+      cmd_step "set \"PATH=$(windows_path "${folder[$program]}");%tavrel_test_path%\""
+      tree "$name"
+      go "$start"
+      shown=$(cmd_shown "Moving to next directory ($name)")
+      cmd_step tavrel
+      expect "$case" "$sibling" 0
+      if in_bmp "$name"; then
+        [ "$(cmd_shown "Moving to next directory ($name)")" -eq $((shown + 1)) ] ||
+          fail "$case: the screen does not show the line"
+      fi
+      cmd_step "chcp >\"$(windows_path "$work/chcp")\""
+      grep -q 'Active code page: 437' "$work/chcp" ||
+        fail "$case: the console's code page is now $(cat "$work/chcp")"
+    done 3<<'CASES'
+win7|utf8|Äpfel
+win7|utf8|Жук
+win7|utf8|東京
+win7|utf8|🙂 smile
+win7|utf8|Code page
+win7|ansi|Äpfel
+win7|ansi|Code page
+win10|ansi|Äpfel
+win10|ansi|Code page
+win10|utf8|Code page
+CASES
+    cmd_stop
   done
   cmd_reports win10
-  cmd_stop
 }
 
 # A stand-in program behind a copy of tavrel.cmd: the argument text as
 # typed, and statuses and lines that the real command never gives.
 group_arguments() {
-  local s=$work/stand-in arguments
+  local s=$work/stand-in arguments output
   mkdir -p "$s/bin" "$s/tree/Alpha" "$s/tree/Beta"
   cp "$zip/tavrel.cmd" "$s/"
   cp "$stand_in" "$s/bin/tavrel.exe"
   : >"$work/no-output"
   printf 'Moving to next directory (Beta)\r\n' >"$work/to-beta"
   printf 'Moving to next directory (Gone)\r\n' >"$work/to-gone"
+  printf 'Moving to next directory (B?ta)\r\n' >"$work/to-wildcard"
   cmd_start "$runner" "$work"
   cmd_step "set \"PATH=$(windows_path "$s");%PATH%\""
   cmd_step "set \"TAVREL_STAND_IN_ARGUMENTS=$(windows_path "$work/arguments")\""
@@ -257,11 +295,20 @@ group_arguments() {
   cmd_step 'set "TAVREL_STAND_IN_STATUS=3"'
   cmd_step tavrel
   expect "status 3 after a line" "$s/tree/Beta" 3
+  # A line whose name is a folder in neither code page, and one holding the
+  # "?" that stands for a character the program's code page lacks, which
+  # as a wildcard would match Beta: the prompt stays, with a message.
   go "$s/tree/Alpha"
-  cmd_step "set \"TAVREL_STAND_IN_OUTPUT=$(windows_path "$work/to-gone")\""
   cmd_step 'set "TAVREL_STAND_IN_STATUS=0"'
-  cmd_step tavrel
-  expect "a line naming a folder that is not there" "$s/tree/Alpha" 1
+  for output in to-gone to-wildcard; do
+    cmd_step "set \"TAVREL_STAND_IN_OUTPUT=$(windows_path "$work/$output")\""
+    cmd_step tavrel
+    expect "$output: a line naming a folder that is not there" "$s/tree/Alpha" 1
+  done
+  [ "$(cmd_shown 'there is no folder "..\Gone" here; this prompt stays where it is.')" -eq 1 ] ||
+    fail "no message for a folder that is not there"
+  [ "$(cmd_shown 'there is no folder "..\B?ta" here; this prompt stays where it is.')" -eq 1 ] ||
+    fail "no message for a name holding a ?"
   cmd_stop
 }
 
