@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -39,19 +41,37 @@ bool Before(const ByteString& x, const ByteString& y, const std::uint8_t* fold) 
   return x.size() < y.size();
 }
 
+// Eight bytes folded as T folds each: a lane from a to z, and below 0x80,
+// loses 0x20. A lane's low seven bits plus 0x1F reach its top bit exactly
+// from a on, plus 0x05 exactly past z; no lane carries into the next.
+std::uint64_t UpperFolded(std::uint64_t bytes) noexcept {
+  constexpr std::uint64_t kLanes = 0x0101010101010101U;
+  const std::uint64_t low_bits = bytes & (0x7FU * kLanes);
+  const std::uint64_t from_a = low_bits + ((0x80U - 'a') * kLanes);
+  const std::uint64_t past_z = low_bits + ((0x80U - 'z' - 1) * kLanes);
+  const std::uint64_t small_letters = from_a & ~past_z & ~bytes & (0x80U * kLanes);
+  return bytes - (small_letters >> 2U);
+}
+
 // The sort key of a value: its first eight bytes folded, most significant
 // first, missing bytes as 0. Keys that differ order their values as Before
 // does: the first differing byte is a folded difference, or a missing byte
 // against a present one, which is the shorter value coming first. Equal
 // keys leave the answer to Before.
-std::uint64_t KeyOf(const ByteString& value, const std::uint8_t* fold) noexcept {
+std::uint64_t KeyOf(const ByteString& value) noexcept {
   constexpr std::uint32_t kKeyBytes = 8;
-  const std::uint32_t present = std::min(value.size(), kKeyBytes);
   std::uint64_t key = 0;
-  for (std::uint32_t k = 0; k < present; ++k) {
-    key |= std::uint64_t{fold[value[k]]} << (8U * (kKeyBytes - 1 - k));
+  if (value.size() >= kKeyBytes) {
+    std::memcpy(&key, value.data(), sizeof key);
+    if constexpr (std::endian::native == std::endian::little) {
+      key = __builtin_bswap64(key);
+    }
+  } else {
+    for (std::uint32_t k = 0; k < value.size(); ++k) {
+      key |= std::uint64_t{value[k]} << (8U * (kKeyBytes - 1 - k));
+    }
   }
-  return key;
+  return UpperFolded(key);
 }
 
 // ---- The partition procedure ------------------------------------------------
@@ -227,9 +247,8 @@ struct Classes {
 // entries order as their prefixes do and carry their position along.
 constexpr std::uint64_t kEntryPlaceMask = kPlaceMask;
 
-std::uint64_t EntryOf(const ByteString& value, std::size_t position,
-                      const std::uint8_t* fold) noexcept {
-  return (KeyOf(value, fold) & ~kEntryPlaceMask) | position;
+std::uint64_t EntryOf(const ByteString& value, std::size_t position) noexcept {
+  return (KeyOf(value) & ~kEntryPlaceMask) | position;
 }
 
 std::size_t PlaceOf(std::uint64_t entry) noexcept {
@@ -337,7 +356,7 @@ void Classify(const ByteString* elements, std::size_t count, std::uint32_t* word
               const std::uint8_t* fold) noexcept {
   auto* entries = reinterpret_cast<std::uint64_t*>(words);
   for (std::size_t k = 0; k < count; ++k) {
-    entries[k] = EntryOf(elements[k], k, fold);
+    entries[k] = EntryOf(elements[k], k);
   }
   SortByPrefix(entries, static_cast<std::uint32_t>(count));
   const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
@@ -475,7 +494,7 @@ void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
   } else {
     auto* keys = static_cast<std::uint64_t*>(block);
     for (std::size_t k = 0; k < elements; ++k) {
-      keys[k] = KeyOf(array.slots_[k], fold);
+      keys[k] = KeyOf(array.slots_[k]);
     }
     SortPositions(KeyedElements{array.slots_, keys, fold}, count);
   }

@@ -47,9 +47,20 @@ bool EndsAFolder(char16_t unit) noexcept {
   return unit == u':' || unit == u'\\' || unit == static_cast<char16_t>(kPathDelimiter[0]);
 }
 
-// The units before the first NUL, at most limit of them.
+// The units before the first NUL, at most limit of them. Four units are
+// tested at once while they lie within the limit: a word holds a NUL unit
+// exactly when subtracting one from each unit borrows into a unit whose
+// own top bit was clear.
 std::uint32_t TextLength(const char16_t* units, std::uint32_t limit) noexcept {
+  constexpr std::uint32_t kPerWord = 4;
   std::uint32_t length = 0;
+  for (; length + kPerWord <= limit; length += kPerWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, units + length, sizeof word);
+    if (((word - 0x0001000100010001U) & ~word & 0x8000800080008000U) != 0) {
+      break;
+    }
+  }
   while (length < limit && units[length] != 0) {
     ++length;
   }
@@ -107,30 +118,37 @@ bool FetchNext(DirEntryInfo& entry) noexcept {
   return next.result && !next.Failed();
 }
 
+// How a listing step hands out the name it admits: lent from the caller's
+// record, which keeps it until the record is filled again, so that a name
+// costs no storage; or as a copy, when the record is the step's own.
+enum class NameForm : std::uint8_t { Lent, Copied };
+
 // Skips the entries that the selection does not admit, starting with the
 // one in the record, and returns the first admitted name.
-WideString AdmitFrom(DirEntryInfo& record) noexcept {
+WideString AdmitFrom(DirEntryInfo& record, NameForm form) noexcept {
   while (!Admits(listing.selection, record)) {
     if (!FetchNext(record)) {
       return EndListing(record);
     }
   }
-  return CopyWide(record.cFileName, TextLength(record.cFileName, kNameUnits));
+  const std::uint32_t length = TextLength(record.cFileName, kNameUnits);
+  return form == NameForm::Lent ? WideString::Borrow(record.cFileName, length)
+                                : CopyWide(record.cFileName, length);
 }
 
 // The next admitted entry of the open listing, read into record.
-WideString ContinueListing(DirEntryInfo& record) noexcept {
+WideString ContinueListing(DirEntryInfo& record, NameForm form) noexcept {
   if (listing.search == INVALID_HANDLE_VALUE || !FetchNext(record)) {
     return EndListing(record);
   }
-  return AdmitFrom(record);
+  return AdmitFrom(record, form);
 }
 
 // A new listing of pattern, its first admitted entry read into record.
-WideString StartListing(const WideString& pattern, std::uint32_t selection,
-                        DirEntryInfo& record) noexcept {
+WideString StartListing(const WideString& pattern, std::uint32_t selection, DirEntryInfo& record,
+                        NameForm form) noexcept {
   if (pattern.empty()) {
-    return ContinueListing(record);
+    return ContinueListing(record, form);
   }
   constexpr char16_t kEveryName[] = u"*.*";
   char16_t buffer[kPatternUnits + std::size(kEveryName)];
@@ -152,7 +170,7 @@ WideString StartListing(const WideString& pattern, std::uint32_t selection,
   if (first.Failed()) {
     return EndListing(record);
   }
-  return AdmitFrom(record);
+  return AdmitFrom(record, form);
 }
 
 // One read of the current directory into a buffer of size units: the text,
@@ -221,18 +239,18 @@ void ChangeDirectory(const WideString& path) noexcept {
 WideString ListFirst(const WideString& pattern, std::uint32_t selection,
                      DirEntryInfo* record) noexcept {
   if (record != nullptr) {
-    return StartListing(pattern, selection, *record);
+    return StartListing(pattern, selection, *record, NameForm::Lent);
   }
   DirEntryInfo own{};
-  return StartListing(pattern, selection, own);
+  return StartListing(pattern, selection, own, NameForm::Copied);
 }
 
 WideString ListNext(DirEntryInfo* record) noexcept {
   if (record != nullptr) {
-    return ContinueListing(*record);
+    return ContinueListing(*record, NameForm::Lent);
   }
   DirEntryInfo own{};
-  return ContinueListing(own);
+  return ContinueListing(own, NameForm::Copied);
 }
 
 void CloseOpenListing() noexcept {

@@ -37,11 +37,15 @@ void ChangeDirectory(const WideString& path) noexcept;
 // Starts a listing of the entries matching pattern (cut to 256 units) and
 // returns the first admitted name, or the empty text when there is none.
 // An empty pattern continues the open listing as ListNext does. The record,
-// when given, receives the entry's find data, or zeros with an empty name.
+// when given, receives the entry's find data, or zeros with an empty name,
+// and the name is lent from it: it holds until the record is filled again
+// (a caller keeps it longer by copying it). Without a record the name is a
+// copy of its own, empty when there is no storage for it.
 WideString ListFirst(const WideString& pattern, std::uint32_t selection,
                      DirEntryInfo* record) noexcept;
 
-// The next admitted name of this thread's listing; empty at its end.
+// The next admitted name of this thread's listing; empty at its end. Lent
+// from the record, when given, as by ListFirst.
 WideString ListNext(DirEntryInfo* record) noexcept;
 
 // Closes this thread's listing if one is still open (at process exit).

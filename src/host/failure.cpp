@@ -69,14 +69,14 @@ std::uint8_t ErrorNumberFor(std::uint32_t code) noexcept {
   }
 }
 
-std::uint32_t EnterGuard() noexcept {
+std::uint32_t EnterGuard(Platform& system) noexcept {
   while (guard_word.exchange(UINT32_MAX, std::memory_order_acquire) != 0) {
   }
-  return System().SetErrorMode(kGuardedErrorMode);
+  return system.SetErrorMode(kGuardedErrorMode);
 }
 
-void LeaveGuard(std::uint32_t kept_mode) noexcept {
-  System().SetErrorMode(kept_mode);
+void LeaveGuard(Platform& system, std::uint32_t kept_mode) noexcept {
+  system.SetErrorMode(kept_mode);
   guard_word.store(0, std::memory_order_release);
 }
 

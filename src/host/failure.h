@@ -32,20 +32,22 @@ struct Guarded {
   [[nodiscard]] bool Failed() const noexcept { return code != 0; }
 };
 
-// Takes the guard lock and switches the error mode; returns the kept mode.
-std::uint32_t EnterGuard() noexcept;
+// Takes the guard lock and switches the system's error mode; returns the
+// kept mode.
+std::uint32_t EnterGuard(Platform& system) noexcept;
 // Restores the kept mode and releases the lock.
-void LeaveGuard(std::uint32_t kept_mode) noexcept;
+void LeaveGuard(Platform& system, std::uint32_t kept_mode) noexcept;
 
 // Runs one system call under the guard. A non-zero last-error code after
 // the call is a failure, whatever the call returned. Records nothing.
 template <typename Call>
 auto GuardedCall(Call&& call) noexcept -> Guarded<decltype(call())> {
-  const std::uint32_t kept = EnterGuard();
-  System().SetLastError(0);
+  Platform& system = System();
+  const std::uint32_t kept = EnterGuard(system);
+  system.SetLastError(0);
   auto result = call();
-  const std::uint32_t code = System().GetLastError();
-  LeaveGuard(kept);
+  const std::uint32_t code = system.GetLastError();
+  LeaveGuard(system, kept);
   return {result, code, ErrorNumberFor(code)};
 }
 

@@ -463,6 +463,23 @@ Names SharedPrefixNames(std::mt19937& random, std::size_t count, std::size_t cyc
   return names;
 }
 
+// Names of 6 to 10 bytes from the bytes on either side of the letters'
+// ranges, and bytes above 0x80 whose low seven bits are letters, so that
+// what folds and what does not is tested in the first eight bytes and
+// after them; a and A, z and Z make ties.
+Names BoundaryByteNames(std::mt19937& random, std::size_t count) {
+  static const std::string bytes = "@AZ[`az{\xC1\xE1\xFA\xDA";
+  std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(6, 10);
+  Names names(count);
+  for (auto& name : names) {
+    for (std::size_t k = length(random); k > 0; --k) {
+      name += bytes[pick(random)];
+    }
+  }
+  return names;
+}
+
 // count casings of one name, drawn at random, so that many are repeated.
 Names CasingsOf(const std::string& name, std::size_t count, std::mt19937& random) {
   Names names;
@@ -496,6 +513,7 @@ TEST_F(SortTest, EveryInputComesOutInTheOrderOfThePlainProcedure) {
   inputs.emplace_back("shared prefixes, repeated", SharedPrefixNames(random, 5000, 1500));
   inputs.emplace_back("all equal", Names(MaxSiblings, "same"));
   inputs.emplace_back("one name in many casings", CasingsOf("siblings", 256, random));
+  inputs.emplace_back("bytes beside the letters", BoundaryByteNames(random, 4000));
   for (const char* what : {"tie-heavy", "distinct"}) {
     Names sorted = std::string(what) == "distinct" ? DistinctNames(random, MaxSiblings)
                                                    : RandomNames(random, MaxSiblings);

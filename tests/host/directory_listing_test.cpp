@@ -259,16 +259,23 @@ TEST_F(ListingTest, FailuresOfTheSearchEndTheListingAndRecordNothing) {
   }
 }
 
-TEST_F(ListingTest, ExhaustedStorageGivesAnEmptyNameButKeepsTheSearchOpen) {
+// A name lent from the caller's record needs no storage. A step without a
+// record copies the name, and without storage for the copy gives the
+// empty name but keeps the search open.
+TEST_F(ListingTest, OnlyANameWithoutARecordNeedsStorage) {
   const WideString pattern = Wide(u"*.*");
   platform.refuse_storage = true;
   DirEntryInfo record = Garbage();
-  EXPECT_TRUE(ListFirst(pattern, 0x90, &record).empty());
-  EXPECT_EQ(record.dwFileAttributes, 0x10U);
-  EXPECT_EQ(Str(WideString::Borrow(record.cFileName, 3)), u"dir");
+  const WideString lent = ListFirst(pattern, 0x90, &record);
+  EXPECT_EQ(Str(lent), u"dir");
+  EXPECT_EQ(lent.data(), record.cFileName);
+  EXPECT_FALSE(lent.Owns());
+  EXPECT_TRUE(ListNext(nullptr).empty());  // rodir, without storage for it
   EXPECT_EQ(ErrorState(), 62);
   platform.refuse_storage = false;
-  EXPECT_EQ(Str(ListNext(&record)), u"rodir");
+  const WideString copied = ListNext(nullptr);
+  EXPECT_EQ(Str(copied), u"junction");
+  EXPECT_TRUE(copied.Owns());
   EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(), "close 7"), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "host/posix/ansi_code_page.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tavrel::posix {
@@ -53,12 +54,14 @@ std::uint32_t DecodeSequence(const std::uint8_t* bytes, std::uint32_t count, std
   return length;
 }
 
-// Counts units and writes them while they fit; a result of 0 tells that
-// the output given was too small.
+// Counts units and writes them while they fit, after the first already
+// that were written before it; a result of 0 tells that the output given
+// was too small.
 template <typename Unit>
 class Sink {
 public:
-  Sink(Unit* out, std::uint32_t capacity) noexcept : out_(out), capacity_(capacity) {}
+  Sink(Unit* out, std::uint32_t capacity, std::uint32_t already) noexcept
+      : out_(out), capacity_(capacity), count_(already) {}
   void Put(std::uint32_t unit) noexcept {
     if (out_ != nullptr && count_ < capacity_) {
       out_[count_] = static_cast<Unit>(unit);
@@ -72,7 +75,7 @@ public:
 private:
   Unit* out_;
   std::uint32_t capacity_;
-  std::uint32_t count_ = 0;
+  std::uint32_t count_;
 };
 
 using UnitSink = Sink<char16_t>;
@@ -96,52 +99,104 @@ void PutUtf8(ByteSink& sink, char32_t code_point) noexcept {
   }
 }
 
-// Text that is ASCII throughout, the common case, is copied unit for unit
-// with the results of the general path: the count, or 0 when out is too
-// small after as much as fits was written.
+// Eight ASCII bytes in a word as the eight UTF-16 units they stand for,
+// in memory order (the word is read and the units written little-endian).
+void WidenWord(std::uint64_t word, char16_t* out) noexcept {
+  const auto spread = [](std::uint64_t four) {
+    four = (four | (four << 16U)) & 0x0000FFFF0000FFFFU;
+    return (four | (four << 8U)) & 0x00FF00FF00FF00FFU;
+  };
+  const std::uint64_t units[2] = {spread(word & 0xFFFFFFFFU), spread(word >> 32U)};
+  std::memcpy(out, units, sizeof units);
+}
+
+// Four ASCII units in a word as their four bytes.
+std::uint32_t NarrowWord(std::uint64_t word) noexcept {
+  word = (word | (word >> 8U)) & 0x0000FFFF0000FFFFU;
+  return static_cast<std::uint32_t>(word | (word >> 16U));
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr std::uint32_t kRunStep = 8;
+
+// Whether the eight units from in are all below 0x80.
+bool IsAsciiStep(const std::uint8_t* in) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, in, sizeof word);
+  return (word & 0x8080808080808080U) == 0;
+}
+
+bool IsAsciiStep(const char16_t* in) noexcept {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  std::memcpy(&first, in, sizeof first);
+  std::memcpy(&second, in + 4, sizeof second);
+  return ((first | second) & 0xFF80FF80FF80FF80U) == 0;
+}
+
+// Converts eight ASCII units from in into out.
+void ConvertStep(const std::uint8_t* in, char16_t* out) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, in, sizeof word);
+  WidenWord(word, out);
+}
+
+void ConvertStep(const char16_t* in, std::uint8_t* out) noexcept {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  std::memcpy(&first, in, sizeof first);
+  std::memcpy(&second, in + 4, sizeof second);
+  const std::uint64_t bytes = NarrowWord(first) | (std::uint64_t{NarrowWord(second)} << 32U);
+  std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// The ASCII units at the start of in, which stand for themselves in both
+// directions: converted into out as far as capacity goes (out may be
+// null), eight at a time where whole steps fit. Returns how many there
+// were, so that the general conversion goes on after them.
 template <typename From, typename To>
-std::uint32_t CopyAscii(const From* in, std::uint32_t count, To* out,
-                        std::uint32_t capacity) noexcept {
-  if (out == nullptr) {
-    return count;
-  }
-  const std::uint32_t fits = count < capacity ? count : capacity;
-  for (std::uint32_t i = 0; i < fits; ++i) {
-    out[i] = static_cast<To>(in[i]);
-  }
-  return count <= capacity ? count : 0;
-}
-
-// Whether every unit is below 0x80: the units' bits gathered eight bytes at
-// a time, then those of the rest, and tested once.
-template <typename Unit>
-bool IsAscii(const Unit* in, std::uint32_t count) noexcept {
-  constexpr std::uint32_t kPerWord = sizeof(std::uint64_t) / sizeof(Unit);
-  std::uint64_t gathered = 0;
-  std::uint32_t i = 0;
-  for (; i + kPerWord <= count; i += kPerWord) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, in + i, sizeof word);
-    gathered |= word;
-  }
-  std::uint64_t rest = 0;
-  for (; i < count; ++i) {
-    rest |= in[i];
-  }
-  // Each unit's bits from 0x80 up, wherever the unit sat in a word.
-  constexpr std::uint64_t kHighBits = sizeof(Unit) == 1 ? 0x8080808080808080U : 0xFF80FF80FF80FF80U;
-  return (gathered & kHighBits) == 0 && rest < 0x80U;
-}
-
-}  // namespace
-
-std::uint32_t BytesToUtf16(const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
+std::uint32_t CopyAsciiRun(const From* in, std::uint32_t count, To* out,
                            std::uint32_t capacity) noexcept {
-  if (IsAscii(bytes, count)) {
-    return CopyAscii(bytes, count, out, capacity);
-  }
-  UnitSink sink(out, capacity);
+  const std::uint32_t room = out == nullptr ? 0 : capacity;
   std::uint32_t i = 0;
+  if constexpr (kLittleEndian) {
+    for (; i + kRunStep <= count && IsAsciiStep(in + i); i += kRunStep) {
+      if (i + kRunStep <= room) {
+        ConvertStep(in + i, out + i);
+      } else {
+        // A step that fits only in part: its units up to the end of the room.
+        for (std::uint32_t k = i; k < room; ++k) {
+          out[k] = static_cast<To>(in[k]);
+        }
+      }
+    }
+    // After whole steps that were all ASCII, the last few units as the
+    // last eight, which overlap units already done with the same values.
+    const std::uint32_t last = count >= kRunStep ? count - kRunStep : 0;
+    if (i < count && i > last && i >= kRunStep && IsAsciiStep(in + last)) {
+      if (out == nullptr) {
+        return count;
+      }
+      if (count <= room) {
+        ConvertStep(in + last, out + last);
+        return count;
+      }
+    }
+  }
+  // The rest one by one, up to the first unit above ASCII.
+  for (; i < count && in[i] < 0x80U; ++i) {
+    if (i < room) {
+      out[i] = static_cast<To>(in[i]);
+    }
+  }
+  return i;
+}
+
+// The general conversions, from unit i on, the units before it already
+// converted (as far as they fit) by CopyAsciiRun.
+std::uint32_t DecodeFrom(const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
+                         std::uint32_t capacity, std::uint32_t i) noexcept {
+  UnitSink sink(out, capacity, i);
   while (i < count) {
     char32_t code_point = 0;
     const std::uint32_t length = DecodeSequence(bytes, count, i, code_point);
@@ -162,13 +217,10 @@ std::uint32_t BytesToUtf16(const std::uint8_t* bytes, std::uint32_t count, char1
   return sink.Result();
 }
 
-std::uint32_t Utf16ToBytes(const char16_t* units, std::uint32_t count, std::uint8_t* out,
-                           std::uint32_t capacity) noexcept {
-  if (IsAscii(units, count)) {
-    return CopyAscii(units, count, out, capacity);
-  }
-  ByteSink sink(out, capacity);
-  for (std::uint32_t i = 0; i < count; ++i) {
+std::uint32_t EncodeFrom(const char16_t* units, std::uint32_t count, std::uint8_t* out,
+                         std::uint32_t capacity, std::uint32_t i) noexcept {
+  ByteSink sink(out, capacity, i);
+  for (; i < count; ++i) {
     const char16_t unit = units[i];
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
@@ -186,6 +238,28 @@ std::uint32_t Utf16ToBytes(const char16_t* units, std::uint32_t count, std::uint
     }
   }
   return sink.Result();
+}
+
+// What a conversion of count units that were all ASCII gives: the count,
+// or 0 when the output given was too small.
+std::uint32_t AsciiResult(std::uint32_t count, const void* out, std::uint32_t capacity) noexcept {
+  return out != nullptr && count > capacity ? 0 : count;
+}
+
+}  // namespace
+
+std::uint32_t BytesToUtf16(const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
+                           std::uint32_t capacity) noexcept {
+  const std::uint32_t ascii = CopyAsciiRun(bytes, count, out, capacity);
+  return ascii == count ? AsciiResult(count, out, capacity)
+                        : DecodeFrom(bytes, count, out, capacity, ascii);
+}
+
+std::uint32_t Utf16ToBytes(const char16_t* units, std::uint32_t count, std::uint8_t* out,
+                           std::uint32_t capacity) noexcept {
+  const std::uint32_t ascii = CopyAsciiRun(units, count, out, capacity);
+  return ascii == count ? AsciiResult(count, out, capacity)
+                        : EncodeFrom(units, count, out, capacity, ascii);
 }
 
 }  // namespace tavrel::posix

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -80,6 +81,57 @@ TEST(AnsiCodePage, ReportsAnOutputThatIsTooSmall) {
   // Past the ASCII a name takes the general path, also when it begins as ASCII.
   EXPECT_EQ(BytesToUtf16(reinterpret_cast<const std::uint8_t*>("ab\xC3\xA9"), 4, out, 2), 0U);
   EXPECT_EQ(Utf16ToBytes(u"ab\u00E9", 3, narrow, 2), 0U);
+}
+
+// Names of every length up to a few eight-unit steps, ASCII throughout or
+// with one e-acute at each place, converted into every output size from
+// none to one more than needed: the whole text when it fits, else 0 after
+// as much as fits; nothing is ever written past the size given.
+TEST(AnsiCodePage, EveryOutputSizeGetsTheTextOrItsStartAndNothingBeyond) {
+  constexpr char16_t kUntouched = 0xFFFF;
+  for (std::size_t length = 0; length <= 19; ++length) {
+    for (std::size_t accent = 0; accent <= length; ++accent) {  // length: none
+      std::string bytes;
+      std::u16string units;
+      for (std::size_t k = 0; k < length; ++k) {
+        if (k == accent) {
+          bytes += "\xC3\xA9";
+          units += u'\u00E9';
+        } else {
+          const char letter = static_cast<char>("aZ9 ~_"[k % 6]);
+          bytes += letter;
+          units += static_cast<char16_t>(letter);
+        }
+      }
+      SCOPED_TRACE(bytes);
+      const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      const auto byte_count = static_cast<std::uint32_t>(bytes.size());
+      const auto unit_count = static_cast<std::uint32_t>(units.size());
+      ASSERT_EQ(BytesToUtf16(in, byte_count, nullptr, 0), unit_count);
+      ASSERT_EQ(Utf16ToBytes(units.data(), unit_count, nullptr, 0), byte_count);
+      for (std::uint32_t size = 0; size <= unit_count + 1; ++size) {
+        std::u16string out(unit_count + 9, kUntouched);
+        EXPECT_EQ(BytesToUtf16(in, byte_count, out.data(), size),
+                  size >= unit_count ? unit_count : 0)
+            << size;
+        const std::uint32_t written = std::min(size, unit_count);
+        EXPECT_EQ(out.substr(0, written), units.substr(0, written)) << size;
+        EXPECT_EQ(out.find_first_not_of(kUntouched, written), std::u16string::npos) << size;
+      }
+      for (std::uint32_t size = 0; size <= byte_count + 1; ++size) {
+        std::string out(byte_count + 9, '\x7F');
+        auto* narrow = reinterpret_cast<std::uint8_t*>(out.data());
+        EXPECT_EQ(Utf16ToBytes(units.data(), unit_count, narrow, size),
+                  size >= byte_count ? byte_count : 0)
+            << size;
+        const std::uint32_t fit = std::min(size, byte_count);
+        // The e-acute's two bytes are written one by one: a size between
+        // them gets its first.
+        EXPECT_EQ(out.substr(0, fit), bytes.substr(0, fit)) << size;
+        EXPECT_EQ(out.find_first_not_of('\x7F', fit), std::string::npos) << size;
+      }
+    }
+  }
 }
 
 }  // namespace
