@@ -257,108 +257,58 @@ std::size_t PlaceOf(std::uint64_t entry) noexcept {
 
 std::uint64_t PrefixOf(std::uint64_t entry) noexcept { return entry >> kPlaceBits; }
 
-void InsertionSort(std::uint64_t* entries, std::size_t count) noexcept {
-  for (std::size_t k = 1; k < count; ++k) {
-    const std::uint64_t entry = entries[k];
-    std::size_t j = k;
-    for (; j > 0 && entries[j - 1] > entry; --j) {
-      entries[j] = entries[j - 1];
-    }
-    entries[j] = entry;
-  }
-}
+// The prefix bits of an entry are sorted a digit at a time.
+constexpr unsigned kDigitBits = 12;
+constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+static_assert((64 - kPlaceBits) % kDigitBits == 0, "whole digits make up the prefix");
 
-constexpr std::size_t kInsertionSortLimit = 24;
-constexpr std::size_t kDigits = 256;
-// The bytes of an entry from the most significant down to the lowest one
-// that belongs to the prefix.
-constexpr unsigned kTopByte = 7;
-constexpr unsigned kLowestPrefixByte = kPlaceBits / 8;
-
-// A run of entries that agree in the bytes above byte.
-struct Bucket {
-  std::uint32_t first;
-  std::uint32_t count;
-  unsigned byte;
-};
-
-// Buckets waiting to be dealt: at most the 255 siblings of each bucket on
-// the way down from the top byte, and the one in hand.
-constexpr std::size_t kMostBuckets = ((kTopByte - kLowestPrefixByte + 1) * (kDigits - 1)) + 1;
-
-// Deals one bucket's entries by their value of its byte, in place, and
-// puts the parts with more than one entry on the stack of buckets.
-void Deal(std::uint64_t* entries, Bucket bucket, Bucket* waiting, std::size_t& held) noexcept {
-  std::uint64_t* run = entries + bucket.first;
-  const unsigned shift = bucket.byte * 8;
-  const auto digit = [shift](std::uint64_t entry) {
-    return static_cast<std::size_t>((entry >> shift) & 0xFFU);
-  };
+// Orders entries by their prefix bits, keeping the order of entries whose
+// prefix agrees: a stable counting pass for each digit of the prefix, from
+// the lowest up, between entries and scratch (count each). A digit that all
+// entries share needs no pass. The result is in entries.
+void SortByPrefix(std::uint64_t* entries, std::uint64_t* scratch, std::uint32_t count) noexcept {
   std::array<std::uint32_t, kDigits> next{};
-  for (std::uint32_t k = 0; k < bucket.count; ++k) {
-    ++next[digit(run[k])];
-  }
-  std::array<std::uint32_t, kDigits> end{};
-  std::uint32_t start = 0;
-  for (std::size_t d = 0; d < kDigits; ++d) {
-    const std::uint32_t size = next[d];
-    next[d] = start;
-    start += size;
-    end[d] = start;
-  }
-  // Each entry is exchanged straight into the next free place of its
-  // bucket until the one in hand belongs where it stands.
-  for (std::size_t d = 0; d < kDigits; ++d) {
-    while (next[d] < end[d]) {
-      std::uint64_t entry = run[next[d]];
-      for (std::size_t own = digit(entry); own != d; own = digit(entry)) {
-        std::swap(entry, run[next[own]++]);
-      }
-      run[next[d]++] = entry;
+  std::uint64_t* from = entries;
+  std::uint64_t* to = scratch;
+  for (unsigned shift = kPlaceBits; shift < 64; shift += kDigitBits) {
+    const auto digit = [shift](std::uint64_t entry) {
+      return static_cast<std::size_t>((entry >> shift) & (kDigits - 1));
+    };
+    next.fill(0);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      ++next[digit(from[k])];
     }
+    if (next[digit(from[0])] == count) {
+      continue;
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t& place : next) {
+      const std::uint32_t size = place;
+      place = start;
+      start += size;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+      to[next[digit(from[k])]++] = from[k];
+    }
+    std::swap(from, to);
   }
-  std::uint32_t first = 0;
-  for (std::size_t d = 0; d < kDigits; ++d) {
-    if (end[d] - first > 1) {
-      waiting[held++] = {bucket.first + first, end[d] - first, bucket.byte - 1};
-    }
-    first = end[d];
-  }
-}
-
-// Orders entries by their prefix bytes, the most significant first, in
-// place: each bucket of entries is dealt by the value of its byte into
-// smaller buckets, which go on with the next byte; small buckets are
-// sorted whole. Entries whose whole prefix agrees end up side by side, in
-// no particular order.
-void SortByPrefix(std::uint64_t* entries, std::uint32_t count) noexcept {
-  std::array<Bucket, kMostBuckets> waiting{};
-  std::size_t held = 0;
-  waiting[held++] = {0, count, kTopByte};
-  while (held > 0) {
-    const Bucket bucket = waiting[--held];
-    if (bucket.byte < kLowestPrefixByte) {
-      continue;  // the whole prefix agrees: the names decide, later
-    }
-    if (bucket.count <= kInsertionSortLimit) {
-      InsertionSort(entries + bucket.first, bucket.count);
-    } else {
-      Deal(entries, bucket, waiting.data(), held);
-    }
+  if (from != entries) {
+    std::copy_n(from, count, entries);
   }
 }
 
 // Sorts the elements' positions into UpperFoldedOrder in words, leaving
 // the elements where they are, then classifies them: words[count + k]
 // becomes element k's class over k, and words[p] the number of sorted
-// positions up to p that continue a group. words holds 2 * count.
+// positions up to p that continue a group. words holds 2 * count, and
+// scratch another count entries for the first sort.
 void Classify(const ByteString* elements, std::size_t count, std::uint32_t* words,
-              const std::uint8_t* fold) noexcept {
+              std::uint64_t* scratch, const std::uint8_t* fold) noexcept {
   auto* entries = reinterpret_cast<std::uint64_t*>(words);
   for (std::size_t k = 0; k < count; ++k) {
     entries[k] = EntryOf(elements[k], k);
   }
-  SortByPrefix(entries, static_cast<std::uint32_t>(count));
+  SortByPrefix(entries, scratch, static_cast<std::uint32_t>(count));
   const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
     return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
   };
@@ -477,18 +427,21 @@ void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
     count = static_cast<std::int32_t>(array.count_);
   }
   array.ConstructUpTo(static_cast<std::uint32_t>(count));
-  // One block: eight bytes per element, then the fold table.
+  // One block: eight bytes per element, another eight for the first sort
+  // where the elements are classified, then the fold table.
   const auto elements = static_cast<std::size_t>(count);
-  void* block = ObtainStorage((elements * sizeof(std::uint64_t)) + kFoldTableSize);
+  const bool classified = count <= kMostClassified;
+  const std::size_t element_bytes = (classified ? 2 : 1) * sizeof(std::uint64_t) * elements;
+  void* block = ObtainStorage(element_bytes + kFoldTableSize);
   if (block == nullptr) {
     RecordError(7);
     return;
   }
-  auto* fold = static_cast<std::uint8_t*>(block) + (elements * sizeof(std::uint64_t));
+  auto* fold = static_cast<std::uint8_t*>(block) + element_bytes;
   FillFoldTable(fold);
-  if (count <= kMostClassified) {
+  if (classified) {
     auto* words = static_cast<std::uint32_t*>(block);
-    Classify(array.slots_, elements, words, fold);
+    Classify(array.slots_, elements, words, static_cast<std::uint64_t*>(block) + elements, fold);
     SortPositions(Classes{words + elements, words}, count);
     MoveIntoPlaces(array.slots_, words + elements, elements);
   } else {

@@ -349,8 +349,9 @@ TEST_F(SortTest, ExchangesMoveReferencesAndTheTableIsBuiltOncePerCall) {
   StoragePlatform platform;
   const PlatformOverride use(platform);
   SortAscending(filled.array, 6);
-  // One block: a key of 8 bytes per element, then the 256-byte fold table.
-  EXPECT_EQ(platform.allocated, std::vector<std::size_t>{(6 * 8) + 256});
+  // One block: a key of 8 bytes per element and 8 more to sort the keys
+  // with, then the 256-byte fold table.
+  EXPECT_EQ(platform.allocated, std::vector<std::size_t>{(6 * 16) + 256});
   EXPECT_EQ(platform.freed.size(), 1U);
   for (std::int32_t i = 1; i <= 6; ++i) {
     const auto same_name = [&](const auto& entry) { return entry.first == Str(filled.array[i]); };

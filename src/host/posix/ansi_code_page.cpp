@@ -193,9 +193,12 @@ std::uint32_t CopyAsciiRun(const From* in, std::uint32_t count, To* out,
 }
 
 // The general conversions, from unit i on, the units before it already
-// converted (as far as they fit) by CopyAsciiRun.
-std::uint32_t DecodeFrom(const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
-                         std::uint32_t capacity, std::uint32_t i) noexcept {
+// converted (as far as they fit) by CopyAsciiRun. Kept out of line, so
+// that a text that is ASCII throughout, the common case, does not pay for
+// their registers.
+[[gnu::noinline]] std::uint32_t DecodeFrom(const std::uint8_t* bytes, std::uint32_t count,
+                                           char16_t* out, std::uint32_t capacity,
+                                           std::uint32_t i) noexcept {
   UnitSink sink(out, capacity, i);
   while (i < count) {
     char32_t code_point = 0;
@@ -217,8 +220,9 @@ std::uint32_t DecodeFrom(const std::uint8_t* bytes, std::uint32_t count, char16_
   return sink.Result();
 }
 
-std::uint32_t EncodeFrom(const char16_t* units, std::uint32_t count, std::uint8_t* out,
-                         std::uint32_t capacity, std::uint32_t i) noexcept {
+[[gnu::noinline]] std::uint32_t EncodeFrom(const char16_t* units, std::uint32_t count,
+                                           std::uint8_t* out, std::uint32_t capacity,
+                                           std::uint32_t i) noexcept {
   ByteSink sink(out, capacity, i);
   for (; i < count; ++i) {
     const char16_t unit = units[i];
