@@ -1,8 +1,9 @@
 #!/bin/bash
 # Faults of the process and of the file system around it. A navigation run
 # must still go on to the end and exit with 0: the clipboard text, placed
-# after the output line, shows that the run went past a failed print; on
-# POSIX the traced chdir calls show the move itself.
+# after the output line, shows that the run went past a failed print; the
+# traced changes of directory (chdir on POSIX, SetCurrentDirectoryW in
+# Wine's relay trace) show the move itself.
 . "$(dirname "$0")/common.sh"
 
 # The work tree must be reachable by the unprivileged user below.
@@ -26,9 +27,24 @@ if [ "$host" = windows ]; then
     $runner "$probe" read-text </dev/null | iconv -f UTF-16LE -t UTF-8 | tr -d '\0'
   }
   cd_text() { printf 'cd "..\\%s"' "$1"; }
+  # The run under Wine's relay trace, narrowed to the change of directory
+  # and written to $work/trace; the prefix is left as it was.
+  relay_key='HKCU\Software\Wine\Debug'
   # shellcheck disable=SC2086
-  launch() { $runner "$program"; }
-  moved_into() { :; }
+  $runner reg add "$relay_key" /v RelayInclude /t REG_SZ /d KERNEL32.SetCurrentDirectoryW /f \
+    </dev/null >/dev/null 2>&1 || fail "could not narrow the relay trace"
+  # shellcheck disable=SC2086
+  trap '$runner reg delete "$relay_key" /v RelayInclude /f </dev/null >/dev/null 2>&1; rm -rf "$work"' EXIT
+  # shellcheck disable=SC2086
+  launch() { WINEDEBUG=+relay $runner "$program" 2>"$work/trace"; }
+  # moved_into NAME : the last change of directory of the run went into
+  # NAME (an ASCII name, as Wine's trace writes it) and succeeded.
+  moved_into() {
+    local last
+    last=$(grep -a -A1 'Call KERNEL32.SetCurrentDirectoryW(' "$work/trace" | tail -n 2 | tr -d '\r')
+    [[ "$last" == *"L\"$1\")"*$'\n'*"Ret  KERNEL32.SetCurrentDirectoryW() retval=00000001"* ]] ||
+      fail "$case_name: last move into $1 was: ${last:-none}"
+  }
 else
   # A stand-in clipboard tool, first on the search path, that keeps the text.
   mkdir -p "$work/bin"
@@ -119,11 +135,13 @@ if [ "$host" = windows ]; then
   for mode in empty unclosed no-handles; do
     clear_clipboard
     # shellcheck disable=SC2086
-    $runner "$launcher" "$mode" "$windows_program" </dev/null >"$work/out"
+    WINEDEBUG=+relay $runner "$launcher" "$mode" "$windows_program" </dev/null >"$work/out" \
+      2>"$work/trace"
     code=$?
     if [ "$mode" = no-handles ]; then wanted=""; else wanted=$'Moving to next directory (Beta)\r'; fi
     [ "$(cat "$work/out")" = "$wanted" ] || fail "$mode: printed $(od -An -c "$work/out" | head -c 200)"
     check "$mode" "$code" "$(cd_text Beta)"
+    moved_into Beta
   done
 fi
 
