@@ -8,6 +8,7 @@
 #include <string>
 
 #include "command/cd_command.h"
+#include "support/temp_folder.h"
 #include "support/text_helpers.h"
 
 namespace tavrel {
@@ -51,12 +52,17 @@ std::string Slurp(const fs::path& path) {
 class PastedCdCommand : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("tavrel-cd-" + std::string(GetParam()));
-    fs::remove_all(root_);
+    root_ =
+        testing::NewTempFolder(fs::temp_directory_path(), "tavrel-cd-" + std::string(GetParam()));
+    ASSERT_FALSE(root_.empty()) << "no folder for the tree";
     fs::create_directories(root_ / "real" / "start");
     fs::create_directory_symlink(root_ / "real" / "start", root_ / "link");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override {
+    if (!root_.empty()) {
+      fs::remove_all(root_);
+    }
+  }
   fs::path root_;
 };
 

@@ -45,6 +45,9 @@ bool Exists(const fs::path& path) {
 #endif
 
 TempTree::~TempTree() {
+  if (root_.empty()) {
+    return;
+  }
 #if TAVREL_HOST_WINDOWS
   // Wine removes neither Linux links to folders nor the deepest paths; the
   // Linux tool removes everything.

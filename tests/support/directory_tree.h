@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "host/directory.h"
 #include "host/failure.h"
 #include "support/error_state.h"
+#include "support/temp_folder.h"
 #include "support/text_helpers.h"
 
 namespace tavrel::testing {
@@ -48,9 +48,8 @@ public:
 #else
     const fs::path base = fs::temp_directory_path();
 #endif
-    std::random_device random;
-    root_ = base / ("tavrel-directory-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directory(root_);
+    root_ = NewTempFolder(base, "tavrel-directory");
+    EXPECT_FALSE(root_.empty()) << "no folder for the tree";
   }
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;

@@ -1,6 +1,6 @@
-// A fresh tree of three sibling folders, Alpha, Beta and Gamma, for tests
-// that run the command in it; the process's current directory is put back
-// and the tree removed after each test.
+// A fresh tree of three sibling folders, Alpha, Beta and Gamma, in a folder
+// of its own, for tests that run the command in it; the process's current
+// directory is put back and the tree removed after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "host/failure.h"
 #include "support/error_state.h"
+#include "support/temp_folder.h"
 
 namespace tavrel::testing {
 
@@ -19,9 +20,9 @@ protected:
     ResetErrorState();
     start_ = std::filesystem::current_path();
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("tavrel-") + test->test_suite_name() + "-" + test->name());
-    std::filesystem::remove_all(root_);
+    root_ = NewTempFolder(std::filesystem::temp_directory_path(),
+                          std::string("tavrel-") + test->test_suite_name() + "-" + test->name());
+    ASSERT_FALSE(root_.empty()) << "no folder for the tree";
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
       std::filesystem::create_directories(root_ / name);
     }
@@ -29,7 +30,9 @@ protected:
   }
   void TearDown() override {
     std::filesystem::current_path(start_);
-    std::filesystem::remove_all(root_);
+    if (!root_.empty()) {
+      std::filesystem::remove_all(root_);
+    }
   }
 
   std::filesystem::path start_;  // the current directory before the test
