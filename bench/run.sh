@@ -33,6 +33,30 @@ nextdir() {
 }
 nextdir'
 
+# Heap blocks that one run of tavrel asks for: its calls of malloc, calloc
+# and realloc, the C library's own included, as callgrind counts them.
+# (memcheck counts only the calls it can intercept in a shared C library,
+# and tavrel links its own.)
+allocations() {
+  (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY valgrind --tool=callgrind \
+    --callgrind-out-file="$root/callgrind.out" "$build/tavrel" >/dev/null 2>&1)
+  awk '
+    /^c?fn=\(/ {
+      match($0, /\([0-9]+\)/)
+      id = substr($0, RSTART, RLENGTH)
+      rest = substr($0, RSTART + RLENGTH)
+      sub(/^ /, "", rest)
+      if (rest != "") name[id] = rest
+      if ($0 ~ /^cfn=/) callee = name[id]
+      next
+    }
+    /^calls=/ && (callee == "malloc" || callee == "calloc" || callee == "realloc") {
+      split(substr($0, 7), n, " ")
+      total += n[1]
+    }
+    END { print total + 0 }' "$root/callgrind.out"
+}
+
 ms() { awk -v u="$1" 'BEGIN { printf "%.2f", u / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -50,8 +74,7 @@ for size in 10 1000 32768 100000; do
     ls "$here" "$(command -v ls)" -f .. \; \
     function "$here" "$(command -v bash)" --norc --noprofile -c "$next_sibling" \; \
     bash "$here" "$(command -v bash)" --norc --noprofile -c : \;)
-  allocs=$(cd "$here" && env -u DISPLAY -u WAYLAND_DISPLAY valgrind "$build/tavrel" 2>&1 >/dev/null |
-    sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' | tr -d ,)
+  allocs=$(allocations "$here")
   field() { awk -v c="$1" -v f="$2" '$1 == c { print $f }' <<<"$results"; }
   floor=$(field floor 2)
   bash_start=$(field bash 2)
@@ -110,5 +133,5 @@ done <<<"$startup"
 echo
 echo "tavrel: $build/tavrel, the installed build ($(file -b "$build/tavrel" | cut -d, -f1,4))."
 echo "Rounds: $rounds after $warmup warm-up rounds, commands alternated round by round."
-echo "Faults and peak RSS: one more run of each, read at its exit; allocations: heap blocks"
-echo "valgrind counts over one run of tavrel, the C library's own included."
+echo "Faults and peak RSS: one more run of each, read at its exit; allocations: calls of"
+echo "malloc, calloc and realloc that callgrind counts over one run of tavrel, the C library's own included."
