@@ -1,5 +1,6 @@
 #include "host/directory.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -48,18 +49,25 @@ bool EndsAFolder(char16_t unit) noexcept {
 }
 
 // The units before the first NUL, at most limit of them. Four units are
-// tested at once while they lie within the limit: a word holds a NUL unit
-// exactly when subtracting one from each unit borrows into a unit whose
-// own top bit was clear.
+// tested at once while they lie within the limit: subtracting one from
+// each unit borrows into the top bit of a unit that was NUL, and the
+// lowest such bit is always a NUL's (a borrow only runs on upwards). In a
+// little-endian word that bit's unit is the first of the four in memory.
 std::uint32_t TextLength(const char16_t* units, std::uint32_t limit) noexcept {
   constexpr std::uint32_t kPerWord = 4;
+  constexpr unsigned kUnitBits = 16;
   std::uint32_t length = 0;
   for (; length + kPerWord <= limit; length += kPerWord) {
     std::uint64_t word = 0;
     std::memcpy(&word, units + length, sizeof word);
-    if (((word - 0x0001000100010001U) & ~word & 0x8000800080008000U) != 0) {
-      break;
+    const std::uint64_t nul_bits = (word - 0x0001000100010001U) & ~word & 0x8000800080008000U;
+    if (nul_bits == 0) {
+      continue;
     }
+    if constexpr (std::endian::native == std::endian::little) {
+      return length + (static_cast<std::uint32_t>(std::countr_zero(nul_bits)) / kUnitBits);
+    }
+    break;
   }
   while (length < limit && units[length] != 0) {
     ++length;
