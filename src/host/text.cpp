@@ -71,11 +71,7 @@ ByteString CopyBytes(const std::uint8_t* bytes, std::uint32_t count) noexcept {
   return Copy(bytes, count);
 }
 
-void Assign(ByteString& target, ByteString value) noexcept {
-  if (value.Owns()) {
-    target = static_cast<ByteString&&>(value);
-    return;
-  }
+void AssignCopy(ByteString& target, const ByteString& value) noexcept {
   if (value.empty()) {
     target = ByteString{};
     return;

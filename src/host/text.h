@@ -116,10 +116,19 @@ ByteString CopyBytes(const std::uint8_t* bytes, std::uint32_t count) noexcept;
 
 enum class Ordering : std::int8_t { Less = -1, Equal = 0, Greater = 1 };
 
-// The target holds value afterwards: an owned temporary is taken over, a
-// borrowed value is copied (into the target's own block when the lengths
-// agree). Exhaustion leaves the target empty and records 7.
-void Assign(ByteString& target, ByteString value) noexcept;
+// The target holds a copy of a borrowed value, into its own block when
+// the lengths agree. Exhaustion leaves the target empty and records 7.
+void AssignCopy(ByteString& target, const ByteString& value) noexcept;
+
+// The target holds value afterwards: an owned temporary is taken over (the
+// common case, kept inline), a borrowed value is copied by AssignCopy.
+inline void Assign(ByteString& target, ByteString value) noexcept {
+  if (value.Owns()) {
+    target = static_cast<ByteString&&>(value);
+  } else {
+    AssignCopy(target, value);
+  }
+}
 
 // The bytes of a, then those of b; an empty side passes the other through.
 ByteString Concatenate(ByteString a, ByteString b) noexcept;
