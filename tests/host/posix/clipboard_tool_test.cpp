@@ -355,9 +355,11 @@ private:
   std::string display_;
 };
 
-// The clipboard's text as xclip reads it, with its exit status.
-std::pair<int, std::string> ReadClipboard(const std::string& xclip) {
-  const std::string command = xclip + " -selection clipboard -o 2>/dev/null";
+// The clipboard's text as reader (xclip under a time limit) reads it, with
+// its exit status. xclip alone waits without bound for an owner that does
+// not answer, as one giving the selection up may not.
+std::pair<int, std::string> ReadClipboard(const std::string& reader) {
+  const std::string command = reader + " -selection clipboard -o 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     return {-1, {}};
@@ -373,11 +375,11 @@ std::pair<int, std::string> ReadClipboard(const std::string& xclip) {
 // Reads the clipboard until it holds expected, for up to two seconds: the
 // copy of the tool that serves the selection claims it a moment after the
 // tool reports success.
-std::string ClipboardSettlesOn(const std::string& xclip, const std::string& expected) {
+std::string ClipboardSettlesOn(const std::string& reader, const std::string& expected) {
   const auto deadline = Clock::now() + milliseconds(2000);
   std::string text;
   do {
-    text = ReadClipboard(xclip).second;
+    text = ReadClipboard(reader).second;
   } while (text != expected && Clock::now() < deadline);
   return text;
 }
@@ -389,10 +391,14 @@ protected:
     static_cast<void>(NativePlatform());
     ASSERT_FALSE(xclip.empty()) << "xclip is not installed";
     ASSERT_FALSE(xsel.empty()) << "xsel is not installed";
+    ASSERT_FALSE(timeout.empty()) << "timeout is not installed";
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   }
   const std::string xclip = Installed("xclip");
   const std::string xsel = Installed("xsel");
+  const std::string timeout = Installed("timeout");
+  // A reading of the clipboard that gives up after a second.
+  const std::string reader = timeout + " -k 1 1 " + xclip;
   XServer server;
 };
 
@@ -414,7 +420,7 @@ TEST_F(ClipboardSession, EveryByteComesBackThroughXclipAndXsel) {
                                     {"PATH", folder.path().c_str()}};
     for (const auto& t : texts) {
       EXPECT_TRUE(SetClipboardText(Wide(t.text))) << tool;
-      EXPECT_EQ(ClipboardSettlesOn(xclip, t.bytes), t.bytes) << tool;
+      EXPECT_EQ(ClipboardSettlesOn(reader, t.bytes), t.bytes) << tool;
     }
   }
   EXPECT_EQ(ErrorState(), 0);
@@ -468,7 +474,7 @@ TEST_F(ClipboardSession, TheToolHoldsNoneOfTheCommandsStreams) {
   EXPECT_TRUE(ended) << "the output did not end within three seconds";
   EXPECT_LT(waited, milliseconds(posix::kToolTimeoutMs + 2000));
   EXPECT_EQ(output, "placed");
-  EXPECT_EQ(ClipboardSettlesOn(xclip, "cd -P '../Beta'"), "cd -P '../Beta'");
+  EXPECT_EQ(ClipboardSettlesOn(reader, "cd -P '../Beta'"), "cd -P '../Beta'");
 }
 
 }  // namespace
