@@ -226,9 +226,9 @@ std::uint32_t CopyAsciiRun(const From* in, std::uint32_t count, To* out,
   ByteSink sink(out, capacity, i);
   for (; i < count; ++i) {
     const char16_t unit = units[i];
-    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    const bool high = IsHighSurrogate(unit);
+    const bool low = IsLowSurrogate(unit);
+    if (high && i + 1 < count && IsLowSurrogate(units[i + 1])) {
       const char32_t code_point =
           0x10000 + ((char32_t{unit} - 0xD800) << 10U) + (char32_t{units[i + 1]} - 0xDC00);
       PutUtf8(sink, code_point);

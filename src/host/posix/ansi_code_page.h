@@ -15,4 +15,8 @@ std::uint32_t BytesToUtf16(const std::uint8_t* bytes, std::uint32_t count, char1
 std::uint32_t Utf16ToBytes(const char16_t* units, std::uint32_t count, std::uint8_t* out,
                            std::uint32_t capacity) noexcept;
 
+// The first and the second unit of a surrogate pair.
+inline bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 }  // namespace tavrel::posix

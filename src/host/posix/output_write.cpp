@@ -12,9 +12,6 @@ namespace tavrel::posix {
 
 namespace {
 
-bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // How many of the units the first byte_count bytes of their conversion
 // carry whole; a surrogate pair counts as a whole or not at all.
 std::uint32_t UnitsCarried(const char16_t* units, std::uint32_t count,
