@@ -9,11 +9,6 @@ require iconv od
 
 probe=$(dirname "$program")/clipboard_probe.exe
 
-# The first clipboard use starts Wine's desktop process, which would hold
-# on to a pipe it inherits: start it with nothing to inherit.
-# shellcheck disable=SC2086 # the runner is a command with arguments
-$runner "$probe" read-text </dev/null >/dev/null 2>&1
-
 # Trace only the change of directory, and leave the prefix as it was.
 relay_key='HKCU\Software\Wine\Debug'
 # shellcheck disable=SC2086

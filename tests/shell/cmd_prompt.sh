@@ -45,11 +45,6 @@ cmd_reports() {
 }
 cmd_reports win10
 
-# The first clipboard use starts Wine's desktop process, which would hold on
-# to the pipes it inherits: start it with nothing to inherit.
-# shellcheck disable=SC2086
-$runner "$probe" read-text </dev/null >/dev/null 2>&1
-
 # The zip's folder, as the install lays it out.
 zip=$work/zip
 "$cmake" --install "$build" --prefix "$zip" >"$work/install.log" 2>&1 || {
