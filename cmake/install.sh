@@ -19,7 +19,10 @@ manifest=$prefix/share/tavrel/installed
 # A trial run into an empty folder tells which files and folders the
 # installation consists of.
 trial=$(mktemp -d)
-trap 'rm -rf "$trial"' EXIT
+# The list is written outside the trial folder, where find would take it
+# for a file of the installation.
+list=$(mktemp)
+trap 'rm -rf "$trial" "$list"' EXIT
 for component in tavrel license; do
   DESTDIR=$trial cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
 done
@@ -37,12 +40,12 @@ mkdir -p "$trial$prefix/share/tavrel"
         echo "d $folder"
       fi
     done
-} >"$trial/list"
+} >"$list"
 
 for component in tavrel license; do
   DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" --component "$component"
 done
-cp "$trial/list" "$destdir$manifest"
+cp "$list" "$destdir$manifest"
 chmod 644 "$destdir$manifest"
 
 functions=$prefix/share/tavrel/tavrel.sh

@@ -1,7 +1,9 @@
 #!/bin/sh
 # make uninstall: removes what make install put under PREFIX, staged under
 # DESTDIR, as listed in its share/tavrel/installed: the files, then the
-# folders it created, deepest first, each only when it is empty.
+# folders it created, deepest first, each only when it is empty. Only
+# paths under PREFIX are touched, whatever the list says: an earlier
+# install wrongly listed its own work file as /list.
 #   uninstall.sh PREFIX [DESTDIR]
 set -eu
 prefix=${1%/}
@@ -15,10 +17,18 @@ fi
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 cp "$manifest" "$list"
-sed -n 's/^f //p' "$list" | while IFS= read -r file; do
+# The entries of kind $1 that lie under PREFIX.
+entries() {
+  sed -n "s/^$1 //p" "$list" | while IFS= read -r path; do
+    case $path in
+      "$prefix"/*) printf '%s\n' "$path" ;;
+    esac
+  done
+}
+entries f | while IFS= read -r file; do
   rm -f "$destdir$file"
 done
-sed -n 's/^d //p' "$list" | LC_ALL=C sort -r | while IFS= read -r folder; do
+entries d | LC_ALL=C sort -r | while IFS= read -r folder; do
   rmdir "$destdir$folder" 2>/dev/null ||
     { [ -d "$destdir$folder" ] && echo "Left $destdir$folder: it holds other files."; } || :
 done

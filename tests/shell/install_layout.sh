@@ -18,10 +18,12 @@ snapshot() { (cd "$1" && find . -printf '%y %p\n' | LC_ALL=C sort); }
 check_prefix() {
   local prefix=$1 stage=$work/stage
   rm -rf "$stage"
-  # Folders and a file that were there before: the prefix's bin/ with
-  # another program in it and an empty manual-page folder.
+  # Folders and files that were there before: the prefix's bin/ with
+  # another program in it, an empty manual-page folder, and a file named
+  # as the install's own work list once was, at the root.
   mkdir -p "$stage$prefix/bin" "$stage$prefix/share/man/man1"
   echo other >"$stage$prefix/bin/other"
+  echo mine >"$stage/list"
   snapshot "$stage" >"$work/before"
 
   if ! make -s -C "$source_dir" install PREFIX="$prefix" DESTDIR="$stage" >"$work/install.log" 2>&1; then
@@ -32,6 +34,7 @@ check_prefix() {
   (cd "$stage" && find . -type f | LC_ALL=C sort) >"$work/files"
   {
     echo ".$prefix/bin/other"
+    echo "./list"
     printf '.%s\n' "$prefix"/{bin/tavrel,share/doc/tavrel/LICENSE,share/doc/tavrel/README.md} \
       "$prefix"/{share/fish/vendor_functions.d/tavrel.fish,share/man/man1/tavrel.1.gz} \
       "$prefix"/{share/tavrel/installed,share/tavrel/tavrel.sh}
@@ -55,9 +58,15 @@ check_prefix() {
     fail "[$prefix] bin/tavrel is not executable"
   fi
 
+  grep -v "^[fd] $prefix/" "$stage$prefix/share/tavrel/installed" >"$work/outside" &&
+    fail "[$prefix] the list of installed files names paths outside the prefix: $(tr '\n' ' ' <"$work/outside")"
+
   # A second install over the first, then uninstall: back to the start.
+  # The list gets the line that an earlier, faulty install wrote, which
+  # uninstall must not follow outside the prefix.
   make -s -C "$source_dir" install PREFIX="$prefix" DESTDIR="$stage" >"$work/install.log" 2>&1 ||
     fail "[$prefix] a second make install failed: $(cat "$work/install.log")"
+  echo "f /list" >>"$stage$prefix/share/tavrel/installed"
   make -s -C "$source_dir" uninstall PREFIX="$prefix" DESTDIR="$stage" >"$work/uninstall.log" 2>&1 ||
     fail "[$prefix] make uninstall failed: $(cat "$work/uninstall.log")"
   snapshot "$stage" >"$work/after"
