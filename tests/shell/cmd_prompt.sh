@@ -38,10 +38,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Runs a Windows program that prepares a case (reg, attrib), not one under
+# test: once more when it fails, since Wine now and then fails to start a
+# process; its error output is kept for the message.
 # shellcheck disable=SC2086
+prepare() {
+  $runner "$@" </dev/null >/dev/null 2>"$work/prepare.err" ||
+    $runner "$@" </dev/null >/dev/null 2>"$work/prepare.err"
+}
 cmd_reports() {
-  $runner reg add "$cmd_version_key" /v Version /d "$1" /f </dev/null >/dev/null 2>&1 ||
-    fail "could not make cmd report $1"
+  prepare reg add "$cmd_version_key" /v Version /d "$1" /f ||
+    fail "could not make cmd report $1: $(cat "$work/prepare.err")"
 }
 cmd_reports win10
 
@@ -159,9 +166,8 @@ group_error() {
   start_with_zip
   tree Visible
   mkdir "$work/trees/$trees/Hidden"
-  # shellcheck disable=SC2086
-  $runner attrib +h "$(windows_path "$work/trees/$trees/Hidden")" </dev/null >/dev/null ||
-    fail "attrib +h"
+  prepare attrib +h "$(windows_path "$work/trees/$trees/Hidden")" ||
+    fail "attrib +h: $(cat "$work/prepare.err")"
   go "$work/trees/$trees/Hidden"
   cmd_step tavrel
   expect "tavrel.cmd in a hidden folder" "$work/trees/$trees/Hidden" 0
@@ -176,9 +182,8 @@ group_status() {
   start_with_zip
   tree Refused
   go "$start"
-  # shellcheck disable=SC2086
-  $runner reg add "$tavrel_version_key" /v Version /d win98 /f </dev/null >/dev/null 2>&1 ||
-    fail "could not set tavrel.exe's Windows version"
+  prepare reg add "$tavrel_version_key" /v Version /d win98 /f ||
+    fail "could not set tavrel.exe's Windows version: $(cat "$work/prepare.err")"
   cmd_step tavrel
   expect "tavrel.cmd, refused" "$start" 255
   # shellcheck disable=SC2086
