@@ -1,7 +1,9 @@
 #include "host/posix/ansi_code_page.h"
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace tavrel::posix {
 
@@ -54,14 +56,12 @@ std::uint32_t DecodeSequence(const std::uint8_t* bytes, std::uint32_t count, std
   return length;
 }
 
-// Counts units and writes them while they fit, after the first already
-// that were written before it; a result of 0 tells that the output given
-// was too small.
+// Counts units and writes them while they fit; a result of 0 tells that
+// the output given was too small.
 template <typename Unit>
 class Sink {
 public:
-  Sink(Unit* out, std::uint32_t capacity, std::uint32_t already) noexcept
-      : out_(out), capacity_(capacity), count_(already) {}
+  Sink(Unit* out, std::uint32_t capacity) noexcept : out_(out), capacity_(capacity) {}
   void Put(std::uint32_t unit) noexcept {
     if (out_ != nullptr && count_ < capacity_) {
       out_[count_] = static_cast<Unit>(unit);
@@ -75,7 +75,7 @@ public:
 private:
   Unit* out_;
   std::uint32_t capacity_;
-  std::uint32_t count_;
+  std::uint32_t count_ = 0;
 };
 
 using UnitSink = Sink<char16_t>;
@@ -99,107 +99,97 @@ void PutUtf8(ByteSink& sink, char32_t code_point) noexcept {
   }
 }
 
-// Eight ASCII bytes in a word as the eight UTF-16 units they stand for,
-// in memory order (the word is read and the units written little-endian).
-void WidenWord(std::uint64_t word, char16_t* out) noexcept {
-  const auto spread = [](std::uint64_t four) {
-    four = (four | (four << 16U)) & 0x0000FFFF0000FFFFU;
-    return (four | (four << 8U)) & 0x00FF00FF00FF00FFU;
-  };
-  const std::uint64_t units[2] = {spread(word & 0xFFFFFFFFU), spread(word >> 32U)};
-  std::memcpy(out, units, sizeof units);
+// ASCII units stand for themselves in both directions, so a text that is
+// ASCII throughout, the common case, is checked and converted a vector of
+// units at a time.
+template <typename Unit, std::uint32_t kLanes>
+using Vector [[gnu::vector_size(kLanes * sizeof(Unit))]] = Unit;
+
+template <std::uint32_t kLanes, typename Unit>
+Vector<Unit, kLanes> Load(const Unit* at) noexcept {
+  Vector<Unit, kLanes> lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
 }
 
-// Four ASCII units in a word as their four bytes.
-std::uint32_t NarrowWord(std::uint64_t word) noexcept {
-  word = (word | (word >> 8U)) & 0x0000FFFF0000FFFFU;
-  return static_cast<std::uint32_t>(word | (word >> 16U));
+// Whether no lane has a bit set: the lanes read as whole words.
+template <typename Lanes>
+bool AllZero(const Lanes& lanes) noexcept {
+  using Word =
+      std::conditional_t < sizeof lanes<sizeof(std::uint64_t), std::uint32_t, std::uint64_t>;
+  std::array<Word, sizeof lanes / sizeof(Word)> words{};
+  std::memcpy(words.data(), &lanes, sizeof lanes);
+  Word any = 0;
+  for (const Word word : words) {
+    any |= word;
+  }
+  return any == 0;
 }
 
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-constexpr std::uint32_t kRunStep = 8;
-
-// Whether the eight units from in are all below 0x80.
-bool IsAsciiStep(const std::uint8_t* in) noexcept {
-  std::uint64_t word = 0;
-  std::memcpy(&word, in, sizeof word);
-  return (word & 0x8080808080808080U) == 0;
+// Checks kLanes units from in and, when all are ASCII, converts them into
+// out unless it is null.
+template <std::uint32_t kLanes, typename From, typename To>
+bool ConvertAsciiLanes(const From* in, To* out) noexcept {
+  const Vector<From, kLanes> lanes = Load<kLanes>(in);
+  if (!AllZero(lanes & static_cast<From>(~0x7FU))) {
+    return false;
+  }
+  if (out != nullptr) {
+    const auto converted = __builtin_convertvector(lanes, Vector<To, kLanes>);
+    std::memcpy(out, &converted, sizeof converted);
+  }
+  return true;
 }
 
-bool IsAsciiStep(const char16_t* in) noexcept {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  std::memcpy(&first, in, sizeof first);
-  std::memcpy(&second, in + 4, sizeof second);
-  return ((first | second) & 0xFF80FF80FF80FF80U) == 0;
+// Whether all count units (at least kLanes) are ASCII, converting them as
+// it goes: whole vectors from the start, then the last kLanes units, which
+// overlap units already done with the same values.
+template <std::uint32_t kLanes, typename From, typename To>
+bool ConvertAsciiText(const From* in, std::uint32_t count, To* out) noexcept {
+  for (std::uint32_t i = 0;; i += kLanes) {
+    const std::uint32_t at = std::min(i, count - kLanes);
+    if (!ConvertAsciiLanes<kLanes>(in + at, out == nullptr ? nullptr : out + at)) {
+      return false;
+    }
+    if (at + kLanes == count) {
+      return true;
+    }
+  }
 }
 
-// Converts eight ASCII units from in into out.
-void ConvertStep(const std::uint8_t* in, char16_t* out) noexcept {
-  std::uint64_t word = 0;
-  std::memcpy(&word, in, sizeof word);
-  WidenWord(word, out);
-}
-
-void ConvertStep(const char16_t* in, std::uint8_t* out) noexcept {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  std::memcpy(&first, in, sizeof first);
-  std::memcpy(&second, in + 4, sizeof second);
-  const std::uint64_t bytes = NarrowWord(first) | (std::uint64_t{NarrowWord(second)} << 32U);
-  std::memcpy(out, &bytes, sizeof bytes);
-}
-
-// The ASCII units at the start of in, which stand for themselves in both
-// directions: converted into out as far as capacity goes (out may be
-// null), eight at a time where whole steps fit. Returns how many there
-// were, so that the general conversion goes on after them.
+// Whether the text is ASCII throughout and fits out (or out is null, for
+// the count alone); it is then converted. Otherwise out may hold some of
+// it, which the general conversion writes again.
 template <typename From, typename To>
-std::uint32_t CopyAsciiRun(const From* in, std::uint32_t count, To* out,
-                           std::uint32_t capacity) noexcept {
-  const std::uint32_t room = out == nullptr ? 0 : capacity;
-  std::uint32_t i = 0;
-  if constexpr (kLittleEndian) {
-    for (; i + kRunStep <= count && IsAsciiStep(in + i); i += kRunStep) {
-      if (i + kRunStep <= room) {
-        ConvertStep(in + i, out + i);
-      } else {
-        // A step that fits only in part: its units up to the end of the room.
-        for (std::uint32_t k = i; k < room; ++k) {
-          out[k] = static_cast<To>(in[k]);
-        }
-      }
+bool ConvertedAscii(const From* in, std::uint32_t count, To* out, std::uint32_t capacity) noexcept {
+  constexpr std::uint32_t kWide = 8;
+  constexpr std::uint32_t kNarrow = 4;
+  if (out != nullptr && count > capacity) {
+    return false;
+  }
+  if (count >= kWide) {
+    return ConvertAsciiText<kWide>(in, count, out);
+  }
+  if (count >= kNarrow) {
+    return ConvertAsciiText<kNarrow>(in, count, out);
+  }
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (in[k] >= 0x80U) {
+      return false;
     }
-    // After whole steps that were all ASCII, the last few units as the
-    // last eight, which overlap units already done with the same values.
-    const std::uint32_t last = count >= kRunStep ? count - kRunStep : 0;
-    if (i < count && i > last && i >= kRunStep && IsAsciiStep(in + last)) {
-      if (out == nullptr) {
-        return count;
-      }
-      if (count <= room) {
-        ConvertStep(in + last, out + last);
-        return count;
-      }
+    if (out != nullptr) {
+      out[k] = static_cast<To>(in[k]);
     }
   }
-  // The rest one by one, up to the first unit above ASCII.
-  for (; i < count && in[i] < 0x80U; ++i) {
-    if (i < room) {
-      out[i] = static_cast<To>(in[i]);
-    }
-  }
-  return i;
+  return true;
 }
 
-// The general conversions, from unit i on, the units before it already
-// converted (as far as they fit) by CopyAsciiRun. Kept out of line, so
-// that a text that is ASCII throughout, the common case, does not pay for
-// their registers.
-[[gnu::noinline]] std::uint32_t DecodeFrom(const std::uint8_t* bytes, std::uint32_t count,
-                                           char16_t* out, std::uint32_t capacity,
-                                           std::uint32_t i) noexcept {
-  UnitSink sink(out, capacity, i);
+// The general conversions. Kept out of line, so that a text that is
+// ASCII throughout does not pay for their registers.
+[[gnu::noinline]] std::uint32_t Decode(const std::uint8_t* bytes, std::uint32_t count,
+                                       char16_t* out, std::uint32_t capacity) noexcept {
+  UnitSink sink(out, capacity);
+  std::uint32_t i = 0;
   while (i < count) {
     char32_t code_point = 0;
     const std::uint32_t length = DecodeSequence(bytes, count, i, code_point);
@@ -220,11 +210,10 @@ std::uint32_t CopyAsciiRun(const From* in, std::uint32_t count, To* out,
   return sink.Result();
 }
 
-[[gnu::noinline]] std::uint32_t EncodeFrom(const char16_t* units, std::uint32_t count,
-                                           std::uint8_t* out, std::uint32_t capacity,
-                                           std::uint32_t i) noexcept {
-  ByteSink sink(out, capacity, i);
-  for (; i < count; ++i) {
+[[gnu::noinline]] std::uint32_t Encode(const char16_t* units, std::uint32_t count,
+                                       std::uint8_t* out, std::uint32_t capacity) noexcept {
+  ByteSink sink(out, capacity);
+  for (std::uint32_t i = 0; i < count; ++i) {
     const char16_t unit = units[i];
     const bool high = IsHighSurrogate(unit);
     const bool low = IsLowSurrogate(unit);
@@ -244,26 +233,16 @@ std::uint32_t CopyAsciiRun(const From* in, std::uint32_t count, To* out,
   return sink.Result();
 }
 
-// What a conversion of count units that were all ASCII gives: the count,
-// or 0 when the output given was too small.
-std::uint32_t AsciiResult(std::uint32_t count, const void* out, std::uint32_t capacity) noexcept {
-  return out != nullptr && count > capacity ? 0 : count;
-}
-
 }  // namespace
 
 std::uint32_t BytesToUtf16(const std::uint8_t* bytes, std::uint32_t count, char16_t* out,
                            std::uint32_t capacity) noexcept {
-  const std::uint32_t ascii = CopyAsciiRun(bytes, count, out, capacity);
-  return ascii == count ? AsciiResult(count, out, capacity)
-                        : DecodeFrom(bytes, count, out, capacity, ascii);
+  return ConvertedAscii(bytes, count, out, capacity) ? count : Decode(bytes, count, out, capacity);
 }
 
 std::uint32_t Utf16ToBytes(const char16_t* units, std::uint32_t count, std::uint8_t* out,
                            std::uint32_t capacity) noexcept {
-  const std::uint32_t ascii = CopyAsciiRun(units, count, out, capacity);
-  return ascii == count ? AsciiResult(count, out, capacity)
-                        : EncodeFrom(units, count, out, capacity, ascii);
+  return ConvertedAscii(units, count, out, capacity) ? count : Encode(units, count, out, capacity);
 }
 
 }  // namespace tavrel::posix

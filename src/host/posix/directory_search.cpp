@@ -69,11 +69,12 @@ bool Describe(const Search& search, const dirent& entry, DirEntryInfo& data) noe
   if (units == 0) {
     return false;
   }
-  // Every byte but the name's is zero: the fields before it, and all from
-  // its terminator on (two small fills, cheaper than one over the record).
+  // The fields before the name are zero, then the name and its terminator;
+  // the units after the terminator are left as they were, as readers stop
+  // at it. The short name is empty.
   std::memset(&data, 0, offsetof(DirEntryInfo, cFileName));
-  std::memset(&data.cFileName[units], 0,
-              sizeof data - offsetof(DirEntryInfo, cFileName) - (units * sizeof(char16_t)));
+  data.cFileName[units] = u'\0';
+  std::memset(&data.cAlternateFileName, 0, sizeof data.cAlternateFileName);
   data.dwFileAttributes = AttributesOf(dirfd(search.stream), entry);
   return true;
 }

@@ -6,7 +6,6 @@
 // their own; this one forwards to them and holds the simple calls.
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +25,9 @@ namespace tavrel {
 
 namespace {
 
-std::atomic<std::uint32_t> error_mode{0};
+// Changed only by the guarded calls, each under the guard's lock, so a
+// plain word will do.
+std::uint32_t error_mode = 0;
 
 // The command line, built from the arguments of main.
 const char16_t* command_line = u"";
@@ -56,7 +57,9 @@ public:
   }
 
   std::uint32_t SetErrorMode(std::uint32_t mode) noexcept override {
-    return error_mode.exchange(mode);
+    const std::uint32_t previous = error_mode;
+    error_mode = mode;
+    return previous;
   }
   void SetLastError(std::uint32_t code) noexcept override { posix::SetLastError(code); }
   std::uint32_t GetLastError() noexcept override { return posix::LastError(); }
