@@ -20,6 +20,12 @@ SiblingChoice After(const ByteStringArray& names, std::int32_t found,
   return {SiblingOutcome::Moving, names.LowerBound() + found + 1};
 }
 
+// Whether two values hold the same bytes. The lengths are looked at first:
+// they tell most names apart without reading them.
+bool SameBytes(const ByteString& a, const ByteString& b) noexcept {
+  return a.size() == b.size() && CompareBytes(a, b) == Ordering::Equal;
+}
+
 }  // namespace
 
 LeafName CurrentLeafName(const WideString& field_path, const WideString& count_path) noexcept {
@@ -35,12 +41,14 @@ SiblingChoice SelectNextSibling(const LeafName& leaf, const ByteStringArray& nam
       static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, names.ElementCount()));
   const std::int32_t first = names.LowerBound();
   for (std::int32_t k = 0; k < filled; ++k) {
-    if (CompareBytes(leaf.exact, names[first + k]) == Ordering::Equal) {
+    if (SameBytes(leaf.exact, names[first + k])) {
       return After(names, k, filled);
     }
   }
   for (std::int32_t k = 0; k < filled; ++k) {
-    if (CompareBytes(leaf.lowered, LowerCase(names[first + k])) == Ordering::Equal) {
+    // Lowering keeps the length: only a name of the leaf's length is lowered.
+    const ByteString& name = names[first + k];
+    if (name.size() == leaf.lowered.size() && SameBytes(leaf.lowered, LowerCase(name))) {
       return After(names, k, filled);
     }
   }

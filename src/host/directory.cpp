@@ -48,26 +48,27 @@ bool EndsAFolder(char16_t unit) noexcept {
   return unit == u':' || unit == u'\\' || unit == static_cast<char16_t>(kPathDelimiter[0]);
 }
 
-// The units before the first NUL, at most limit of them. Four units are
-// tested at once while they lie within the limit: subtracting one from
-// each unit borrows into the top bit of a unit that was NUL, and the
-// lowest such bit is always a NUL's (a borrow only runs on upwards). In a
-// little-endian word that bit's unit is the first of the four in memory.
+// The units before the first NUL, at most limit of them, looked at eight
+// at a time while eight lie within the limit: each unit compared with NUL
+// gives a byte of all ones or zeros, and the first such byte in memory
+// order is the first NUL.
 std::uint32_t TextLength(const char16_t* units, std::uint32_t limit) noexcept {
-  constexpr std::uint32_t kPerWord = 4;
-  constexpr unsigned kUnitBits = 16;
+  constexpr std::uint32_t kStep = 8;
+  constexpr unsigned kByteBits = 8;
+  using Units [[gnu::vector_size(kStep * sizeof(char16_t))]] = std::uint16_t;
+  using Marks [[gnu::vector_size(kStep)]] = std::int8_t;
   std::uint32_t length = 0;
-  for (; length + kPerWord <= limit; length += kPerWord) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, units + length, sizeof word);
-    const std::uint64_t nul_bits = (word - 0x0001000100010001U) & ~word & 0x8000800080008000U;
-    if (nul_bits == 0) {
-      continue;
+  for (; length + kStep <= limit; length += kStep) {
+    Units step;
+    std::memcpy(&step, units + length, sizeof step);
+    const auto marks = __builtin_convertvector(step == Units{}, Marks);
+    std::uint64_t nul_bytes = 0;
+    std::memcpy(&nul_bytes, &marks, sizeof nul_bytes);
+    if (nul_bytes != 0) {
+      const int before = std::endian::native == std::endian::little ? std::countr_zero(nul_bytes)
+                                                                    : std::countl_zero(nul_bytes);
+      return length + (static_cast<std::uint32_t>(before) / kByteBits);
     }
-    if constexpr (std::endian::native == std::endian::little) {
-      return length + (static_cast<std::uint32_t>(std::countr_zero(nul_bits)) / kUnitBits);
-    }
-    break;
   }
   while (length < limit && units[length] != 0) {
     ++length;

@@ -40,8 +40,10 @@ void LeaveGuard(Platform& system, std::uint32_t kept_mode) noexcept;
 
 // Runs one system call under the guard. A non-zero last-error code after
 // the call is a failure, whatever the call returned. Records nothing.
+// Always inlined: the caller then reads the fields it needs from
+// registers, where a returned structure would pass through the stack.
 template <typename Call>
-auto GuardedCall(Call&& call) noexcept -> Guarded<decltype(call())> {
+[[gnu::always_inline]] inline auto GuardedCall(Call&& call) noexcept -> Guarded<decltype(call())> {
   Platform& system = System();
   const std::uint32_t kept = EnterGuard(system);
   system.SetLastError(0);

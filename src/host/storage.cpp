@@ -1,5 +1,6 @@
 #include "host/storage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -18,11 +19,16 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 // Larger blocks come from the system one by one.
 constexpr std::size_t kLargestPacked = 512;
+// A chunk starts at a multiple of its size, so that a packed block finds
+// its chunk from its own address; what is asked of the system holds such a
+// start wherever the system puts the request. Pages of it that no block
+// reaches are never touched.
+constexpr std::size_t kChunkRequest = (2 * kChunkBytes) - alignof(std::max_align_t);
 
 // A chunk of packed blocks: this header, then the space that they fill
 // from the start.
 struct Chunk {
-  Chunk* older;
+  void* request;  // what the system gave, to be given back
   // The platform it came from: only that one's requests are packed into
   // it, so that a platform put in place by a test sees every request.
   const Platform* platform;
@@ -30,20 +36,28 @@ struct Chunk {
   std::size_t live;  // blocks not yet released
 
   [[nodiscard]] std::uint8_t* Space() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
-  [[nodiscard]] bool Holds(const void* block) noexcept;
 };
 
 constexpr std::size_t kSpace = kChunkBytes - sizeof(Chunk);
 
-bool Chunk::Holds(const void* block) noexcept {
+Chunk* ChunkOf(const void* block) noexcept {
   const auto at = reinterpret_cast<std::uintptr_t>(block);
-  const auto start = reinterpret_cast<std::uintptr_t>(Space());
-  return at >= start && at < start + kSpace;
+  return reinterpret_cast<Chunk*>(at & ~std::uintptr_t{kChunkBytes - 1});
 }
 
-// The chunks in use, the newest, which is being filled, first. The command
-// has one thread, and text values stay with it.
-Chunk* chunks = nullptr;
+// The chunk being filled, if any. The command has one thread, and text
+// values stay with it.
+Chunk* filling = nullptr;
+
+Chunk* NewChunk(Platform& system) noexcept {
+  void* request = system.Allocate(kChunkRequest);
+  if (request == nullptr) {
+    return nullptr;
+  }
+  const auto at = reinterpret_cast<std::uintptr_t>(request);
+  const std::uintptr_t start = (at + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1};
+  return new (reinterpret_cast<void*>(start)) Chunk{request, &system, 0, 0};
+}
 
 }  // namespace
 
@@ -52,14 +66,13 @@ void* ObtainTextBytes(std::size_t bytes) noexcept {
   if (bytes > kLargestPacked) {
     return system.Allocate(bytes);
   }
-  Chunk* chunk = chunks;
+  Chunk* chunk = filling;
   if (chunk == nullptr || chunk->platform != &system || kSpace - chunk->used < bytes) {
-    void* fresh = system.Allocate(kChunkBytes);
-    if (fresh == nullptr) {
+    chunk = NewChunk(system);
+    if (chunk == nullptr) {
       return nullptr;
     }
-    chunk = new (fresh) Chunk{chunks, &system, 0, 0};
-    chunks = chunk;
+    filling = chunk;
   }
   void* block = chunk->Space() + chunk->used;
   chunk->used += bytes;
@@ -67,21 +80,21 @@ void* ObtainTextBytes(std::size_t bytes) noexcept {
   return block;
 }
 
-void ReleaseTextBytes(void* block) noexcept {
+void ReleaseTextBytes(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) {
     return;
   }
-  for (Chunk** link = &chunks; *link != nullptr; link = &(*link)->older) {
-    Chunk* chunk = *link;
-    if (chunk->Holds(block)) {
-      if (--chunk->live == 0) {
-        *link = chunk->older;
-        static_cast<void>(System().Free(chunk));
-      }
-      return;
-    }
+  if (bytes > kLargestPacked) {
+    static_cast<void>(System().Free(block));
+    return;
   }
-  static_cast<void>(System().Free(block));
+  Chunk* chunk = ChunkOf(block);
+  if (--chunk->live == 0) {
+    if (chunk == filling) {
+      filling = nullptr;
+    }
+    static_cast<void>(System().Free(chunk->request));
+  }
 }
 
 }  // namespace tavrel

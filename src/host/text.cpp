@@ -13,7 +13,7 @@ namespace tavrel {
 template <typename Unit>
 void CountedText<Unit>::ReleaseBlock() noexcept {
   if constexpr (sizeof(Unit) == 1) {
-    ReleaseTextBytes(units_);
+    ReleaseTextBytes(units_, length_);
   } else {
     ReleaseStorage(units_);
   }

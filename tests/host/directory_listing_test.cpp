@@ -185,6 +185,30 @@ TEST_F(ListingTest, TheSelectionWordDecidesWhichEntriesAreAdmitted) {
   EXPECT_EQ(ErrorState(), 62);
 }
 
+// A name ends at its terminator, whatever the record holds after it, at
+// every length up to the longest that the record takes.
+TEST(ListingNames, EveryLengthEndsAtTheTerminator) {
+  std::vector<ScriptedEntry> folder;
+  std::vector<std::u16string> expected;
+  for (const std::size_t length :
+       {1U, 7U, 8U, 9U, 15U, 16U, 17U, 31U, 32U, 33U, 252U, 253U, 256U, 258U, 259U}) {
+    std::u16string name(length, u'n');
+    name.back() = static_cast<char16_t>(u'a' + (length % 26));
+    folder.push_back({name, 0x10});
+    expected.push_back(name);
+  }
+  ScriptedListing platform(folder);
+  const PlatformOverride use(platform);
+  std::vector<std::u16string> names;
+  DirEntryInfo record = Garbage();
+  for (WideString name = ListFirst(Wide(u"*.*"), 0x90, &record); !name.empty();
+       name = ListNext(&record)) {
+    names.push_back(Str(name));
+  }
+  EXPECT_EQ(names, expected);
+  CloseOpenListing();
+}
+
 TEST_F(ListingTest, AfterTheEndListNextGivesNothingAndCallsNothing) {
   Collect(0x90);
   const std::size_t calls = platform.log.size();
