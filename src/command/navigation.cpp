@@ -31,7 +31,10 @@ ByteString CarriedName(WideString listed, DirEntryInfo& record) noexcept {
 
 // Lists the current directory's subdirectories into names, from index 1,
 // until the listing ends or MaxSiblings are stored; returns their number.
-std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
+// Flattened: the listing, conversion and storage steps for each name are
+// compiled into this one loop, since per name their calls would cost more
+// than their work.
+[[gnu::flatten]] std::int32_t CollectSiblings(ByteStringArray& names) noexcept {
   // Without storage for the names there is nothing to store them in: the
   // run then finds no match.
   if (!names.HasStorage()) {
