@@ -20,7 +20,9 @@
 #                          tavrel.exe has set the console's input mode, the
 #                          prompt no longer echoes what is typed, and
 #                          output follows the last prompt on its row)
-#   cmd_stop             : ends the terminal and what runs in it
+#   cmd_stop             : ends the terminal and what runs in it; sets
+#                          $cmd_start_refused when cmd said that it could
+#                          not start a program there
 # The terminal ends with the script.
 require tmux iconv
 
@@ -73,13 +75,17 @@ cmd_type() {
 
 # The records: the status as cmd's own echo writes it, the directory as
 # UTF-16 from a cmd started with /u, so that no code page stands between.
-# Sets $cmd_record (the files' stem) and $cmd_record_line (what to type).
+# That cmd is started a second time when the first fails: Wine now and then
+# fails to start a process ("Can't recognize 'cmd /u /c cd '"), and the run
+# only reads the directory. Sets $cmd_record (the files' stem) and
+# $cmd_record_line (what to type).
 cmd_next_record() {
   cmd_steps=$((cmd_steps + 1))
   cmd_record=$work/cmd/$cmd_steps
-  local record
+  local record where
   record=$(windows_path "$cmd_record")
-  cmd_record_line="call echo %^errorlevel% >\"$record.status\" & cmd /u /c cd >\"$record.where\""
+  where="cmd /u /c cd >\"$record.where\""
+  cmd_record_line="call echo %^errorlevel% >\"$record.status\" & $where || $where"
 }
 
 cmd_step() {
@@ -122,6 +128,9 @@ cmd_shown() {
 }
 
 cmd_stop() {
-  [ -z "$cmd_socket" ] || tmux -L "$cmd_socket" kill-server >/dev/null 2>&1
+  [ -z "$cmd_socket" ] || {
+    cmd_screen | grep -q "Can't recognize" && cmd_start_refused=yes
+    tmux -L "$cmd_socket" kill-server >/dev/null 2>&1
+  }
   cmd_socket=
 }
