@@ -53,23 +53,40 @@ std::uint64_t UpperFolded(std::uint64_t bytes) noexcept {
   return bytes - (small_letters >> 2U);
 }
 
+// Four bytes as a number, the first most significant.
+std::uint32_t LeadingWord(const std::uint8_t* bytes) noexcept {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = __builtin_bswap32(word);
+  }
+  return word;
+}
+
 // The sort key of a value: its first eight bytes folded, most significant
 // first, missing bytes as 0. Keys that differ order their values as Before
 // does: the first differing byte is a folded difference, or a missing byte
 // against a present one, which is the shorter value coming first. Equal
 // keys leave the answer to Before.
 std::uint64_t KeyOf(const ByteString& value) noexcept {
+  constexpr unsigned kByteBits = 8;
   constexpr std::uint32_t kKeyBytes = 8;
+  constexpr std::uint32_t kHalf = 4;
+  const std::uint8_t* const bytes = value.data();
+  const std::uint32_t size = value.size();
   std::uint64_t key = 0;
-  if (value.size() >= kKeyBytes) {
-    std::memcpy(&key, value.data(), sizeof key);
-    if constexpr (std::endian::native == std::endian::little) {
-      key = __builtin_bswap64(key);
-    }
-  } else {
-    for (std::uint32_t k = 0; k < value.size(); ++k) {
-      key |= std::uint64_t{value[k]} << (8U * (kKeyBytes - 1 - k));
-    }
+  if (size >= kHalf) {
+    // The first four bytes, and the four that end the first eight or the
+    // whole value: two loads, overlapping where it is shorter.
+    const std::uint32_t used = std::min(size, kKeyBytes);
+    key = (std::uint64_t{LeadingWord(bytes)} << (kHalf * kByteBits)) |
+          (std::uint64_t{LeadingWord(bytes + used - kHalf)} << (kByteBits * (kKeyBytes - used)));
+  } else if (size > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    const auto at = [bytes](std::uint32_t k) {
+      return std::uint64_t{bytes[k]} << (kByteBits * (kKeyBytes - 1 - k));
+    };
+    key = at(0) | at(size / 2) | at(size - 1);
   }
   return UpperFolded(key);
 }
@@ -88,16 +105,13 @@ struct Split {
   Range above;  // i to hi
 };
 
-// One partition of r around the value that its middle element holds on
-// entry. Both scans stop at elements equal to the pivot, and those are
-// exchanged too. The sequence says what is compared and exchanged; its
-// pivot keeps the middle element's value throughout.
-template <typename Sequence>
-Split Partition(const Sequence& sequence, Range r) noexcept {
-  const std::int32_t middle = r.lo + ((r.hi - r.lo) / 2);
-  const auto pivot = sequence.PivotAt(middle);
-  std::int32_t i = r.lo;
-  std::int32_t j = r.hi;
+// The partition loop from scan positions i and j on, around pivot, the
+// value that the middle element of r held on entry. Both scans stop at
+// elements equal to the pivot, and those are exchanged too. The sequence
+// says what is compared and exchanged.
+template <typename Sequence, typename Pivot>
+Split ContinuePartition(const Sequence& sequence, Range r, const Pivot& pivot, std::int32_t i,
+                        std::int32_t j) noexcept {
   while (i <= j) {
     while (i < r.hi && sequence.Before(i, pivot)) {
       ++i;
@@ -115,6 +129,14 @@ Split Partition(const Sequence& sequence, Range r) noexcept {
     --j;
   }
   return {{r.lo, j}, {i, r.hi}};
+}
+
+// One partition of r around the value that its middle element holds on
+// entry, a position at a time.
+template <typename Sequence>
+Split ScanPartition(const Sequence& sequence, Range r) noexcept {
+  const auto pivot = sequence.PivotAt(r.lo + ((r.hi - r.lo) / 2));
+  return ContinuePartition(sequence, r, pivot, r.lo, r.hi);
 }
 
 // Enough for any 32-bit count: see SortPositions.
@@ -136,7 +158,7 @@ void SortPositions(const Sequence& sequence, std::int32_t count) noexcept {
   while (true) {
     Split split{};
     if (!sequence.Settle(in_hand)) {
-      split = Partition(sequence, in_hand);
+      split = sequence.Partition(in_hand);
     }
     const bool below = split.below.NeedsSorting();
     const bool above = split.above.NeedsSorting();
@@ -184,6 +206,7 @@ struct KeyedElements {
     swap(elements[i], elements[j]);
     std::swap(keys[i], keys[j]);
   }
+  [[nodiscard]] Split Partition(Range range) const noexcept { return ScanPartition(*this, range); }
   [[nodiscard]] static bool Settle(Range /*range*/) noexcept { return false; }
 };
 
@@ -192,7 +215,7 @@ struct KeyedElements {
 // The names are first put in order by a faster sort, which tells which
 // names collate equal and where each group of equal names ends up: at the
 // position where the group begins in the sorted order, its class. The
-// procedure then runs on one word per element, its class over its place,
+// procedure then runs on the elements with their classes beside them,
 // comparing classes instead of names; only the order that it gives to
 // equal names is its own. A range that holds no two equal names has only
 // one ascending order, so it is put in that order at once instead of
@@ -200,42 +223,113 @@ struct KeyedElements {
 // range's first place when its group began before the range.
 
 constexpr unsigned kPlaceBits = 16;
-constexpr std::uint32_t kPlaceMask = (std::uint32_t{1} << kPlaceBits) - 1;
-// The most elements whose places and classes fit the words.
+// The most elements whose places and classes fit 16 bits.
 constexpr std::int32_t kMostClassified = std::int32_t{1} << kPlaceBits;
 
-std::size_t ClassOf(std::uint32_t word) noexcept { return word >> kPlaceBits; }
-std::size_t PlaceOf(std::uint32_t word) noexcept { return word & kPlaceMask; }
+// How many positions at each end of a range are looked at before any of
+// them is exchanged.
+constexpr std::int32_t kStopBlock = 64;
+
+// The positions in a block at which one scan of the partition loop stops,
+// found without a branch per position, and how many have been paired.
+struct Stops {
+  std::array<std::uint8_t, kStopBlock> offsets{};
+  std::int32_t found = 0;
+  std::int32_t paired = 0;
+  std::int32_t start = 0;  // the position of offset 0
+  std::int32_t step = 1;   // 1 for the scan from the left, -1 from the right
+
+  [[nodiscard]] bool Spent() const noexcept { return paired == found; }
+  [[nodiscard]] std::int32_t Unpaired() const noexcept { return found - paired; }
+  std::int32_t TakeNext() noexcept {
+    return start + (step * offsets[static_cast<std::size_t>(paired++)]);
+  }
+};
 
 struct Classes {
-  std::uint32_t* words;  // class over place, one per element
+  ByteString* elements;
+  std::uint16_t* classes;  // one per element, exchanged along with it
   // For each sorted position p, how many positions up to p continue the
   // group of the one before them.
   const std::uint32_t* continuing;
 
-  [[nodiscard]] std::size_t PivotAt(std::int32_t middle) const noexcept {
-    return ClassOf(words[middle]);
+  [[nodiscard]] std::uint32_t PivotAt(std::int32_t middle) const noexcept {
+    return classes[middle];
   }
-  [[nodiscard]] bool Before(std::int32_t i, std::size_t pivot) const noexcept {
-    return ClassOf(words[i]) < pivot;
+  [[nodiscard]] bool Before(std::int32_t i, std::uint32_t pivot) const noexcept {
+    return classes[i] < pivot;
   }
-  [[nodiscard]] bool After(std::int32_t j, std::size_t pivot) const noexcept {
-    return pivot < ClassOf(words[j]);
+  [[nodiscard]] bool After(std::int32_t j, std::uint32_t pivot) const noexcept {
+    return pivot < classes[j];
   }
-  void Exchange(std::int32_t i, std::int32_t j) const noexcept { std::swap(words[i], words[j]); }
+  void Exchange(std::int32_t i, std::int32_t j) const noexcept {
+    swap(elements[i], elements[j]);
+    std::swap(classes[i], classes[j]);
+  }
+
+  // The partition procedure with its scans taken a block at a time. The
+  // k-th position where the scan from the left stops is exchanged with
+  // the k-th where the scan from the right stops, for as long as the
+  // first lies before the second; so while the positions that neither
+  // scan has reached fill a block at each end, the stops of a block from
+  // each end are found first and then paired. From just after the last
+  // pair, the procedure goes on a position at a time, as it would have.
+  [[nodiscard]] Split Partition(Range r) const noexcept {
+    const std::uint32_t pivot = PivotAt(r.lo + ((r.hi - r.lo) / 2));
+    std::int32_t i = r.lo;
+    std::int32_t j = r.hi;
+    std::int32_t unscanned_lo = r.lo;
+    std::int32_t unscanned_hi = r.hi;
+    Stops from_left;
+    Stops from_right;
+    while (unscanned_hi - unscanned_lo + 1 >= 2 * kStopBlock) {
+      if (from_left.Spent()) {
+        FindStops(from_left, unscanned_lo, 1, [pivot](std::uint32_t c) { return c >= pivot; });
+        unscanned_lo += kStopBlock;
+      }
+      if (from_right.Spent()) {
+        FindStops(from_right, unscanned_hi, -1, [pivot](std::uint32_t c) { return c <= pivot; });
+        unscanned_hi -= kStopBlock;
+      }
+      for (std::int32_t pairs = std::min(from_left.Unpaired(), from_right.Unpaired()); pairs > 0;
+           --pairs) {
+        const std::int32_t left = from_left.TakeNext();
+        const std::int32_t right = from_right.TakeNext();
+        Exchange(left, right);
+        i = left + 1;
+        j = right - 1;
+      }
+    }
+    return ContinuePartition(*this, r, pivot, i, j);
+  }
+
+  // Fills stops with the offsets, from start in the direction of step, of
+  // the block's elements whose class stops the scan.
+  template <typename Stopping>
+  void FindStops(Stops& stops, std::int32_t start, std::int32_t step,
+                 Stopping stopping) const noexcept {
+    stops.found = 0;
+    stops.paired = 0;
+    stops.start = start;
+    stops.step = step;
+    for (std::int32_t k = 0; k < kStopBlock; ++k) {
+      stops.offsets[static_cast<std::size_t>(stops.found)] = static_cast<std::uint8_t>(k);
+      stops.found += stopping(classes[start + (step * k)]) ? 1 : 0;
+    }
+  }
 
   // Puts a range that holds no two equal names in order; false for one
   // that does.
   [[nodiscard]] bool Settle(Range range) const noexcept {
-    const auto lo = static_cast<std::size_t>(range.lo);
-    const auto hi = static_cast<std::size_t>(range.hi);
-    if (continuing[hi] != continuing[lo]) {
+    if (continuing[range.hi] != continuing[range.lo]) {
       return false;
     }
-    for (std::size_t k = lo; k <= hi; ++k) {
-      for (std::size_t to = std::max(ClassOf(words[k]), lo); to != k;
-           to = std::max(ClassOf(words[k]), lo)) {
-        std::swap(words[k], words[to]);
+    const auto destination = [this, range](std::int32_t k) {
+      return std::max(std::int32_t{classes[k]}, range.lo);
+    };
+    for (std::int32_t k = range.lo; k <= range.hi; ++k) {
+      for (std::int32_t to = destination(k); to != k; to = destination(k)) {
+        Exchange(k, to);
       }
     }
     return true;
@@ -245,7 +339,7 @@ struct Classes {
 // A position's entry for the first sort: its first six folded bytes
 // (missing bytes as 0) over its position in the low 16 bits, so that
 // entries order as their prefixes do and carry their position along.
-constexpr std::uint64_t kEntryPlaceMask = kPlaceMask;
+constexpr std::uint64_t kEntryPlaceMask = (std::uint64_t{1} << kPlaceBits) - 1;
 
 std::uint64_t EntryOf(const ByteString& value, std::size_t position) noexcept {
   return (KeyOf(value) & ~kEntryPlaceMask) | position;
@@ -297,18 +391,27 @@ void SortByPrefix(std::uint64_t* entries, std::uint64_t* scratch, std::uint32_t 
   }
 }
 
-// Sorts the elements' positions into UpperFoldedOrder in words, leaving
-// the elements where they are, then classifies them: words[count + k]
-// becomes element k's class over k, and words[p] the number of sorted
-// positions up to p that continue a group. words holds 2 * count, and
-// scratch another count entries for the first sort.
-void Classify(const ByteString* elements, std::size_t count, std::uint32_t* words,
-              std::uint64_t* scratch, const std::uint8_t* fold) noexcept {
-  auto* entries = reinterpret_cast<std::uint64_t*>(words);
+// Where Classify works and what it leaves: entries and scratch hold count
+// entries each; continuing may lie over entries and classes over scratch,
+// as each is written only where it has been read.
+struct ClassifyBlocks {
+  std::uint64_t* entries;
+  std::uint64_t* scratch;
+  std::uint16_t* classes;     // an element's class, by its position
+  std::uint32_t* continuing;  // see Classes
+};
+
+// Classifies the elements: sorts entries for them into UpperFoldedOrder,
+// leaving the elements where they are, then sets classes[k] to element
+// k's class and continuing[p] to the number of sorted positions up to p
+// that continue a group.
+void Classify(const ByteString* elements, std::size_t count, const ClassifyBlocks& blocks,
+              const std::uint8_t* fold) noexcept {
+  std::uint64_t* const entries = blocks.entries;
   for (std::size_t k = 0; k < count; ++k) {
     entries[k] = EntryOf(elements[k], k);
   }
-  SortByPrefix(entries, scratch, static_cast<std::uint32_t>(count));
+  SortByPrefix(entries, blocks.scratch, static_cast<std::uint32_t>(count));
   const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
     return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
   };
@@ -324,9 +427,9 @@ void Classify(const ByteString* elements, std::size_t count, std::uint32_t* word
     }
     first = end;
   }
-  // Each sorted position's class over its element, written in place over
-  // the entries: word p lies within entry p / 2, which has been read.
+  // Word p of continuing lies within entry p / 2, which has been read.
   std::size_t group = 0;
+  std::uint32_t continuing = 0;
   std::uint64_t previous = 0;
   for (std::size_t p = 0; p < count; ++p) {
     const std::uint64_t entry = entries[p];
@@ -334,37 +437,9 @@ void Classify(const ByteString* elements, std::size_t count, std::uint32_t* word
       group = p;
     }
     previous = entry;
-    words[p] = static_cast<std::uint32_t>((group << kPlaceBits) | PlaceOf(entry));
-  }
-  std::uint32_t continuing = 0;
-  for (std::size_t p = 0; p < count; ++p) {
-    const std::uint32_t word = words[p];
-    words[count + PlaceOf(word)] = word;
-    continuing += ClassOf(word) != p ? 1U : 0U;
-    words[p] = continuing;
-  }
-}
-
-// Moves every element to its place: the element whose place word p names
-// goes to position p. Each cycle of the moves is followed once; a word
-// that is done names its own position.
-void MoveIntoPlaces(ByteString* elements, std::uint32_t* words, std::size_t count) noexcept {
-  for (std::size_t start = 0; start < count; ++start) {
-    if (PlaceOf(words[start]) == start) {
-      continue;
-    }
-    ByteString held = static_cast<ByteString&&>(elements[start]);
-    std::size_t place = start;
-    while (true) {
-      const std::size_t from = PlaceOf(words[place]);
-      words[place] = static_cast<std::uint32_t>(place);
-      if (from == start) {
-        elements[place] = static_cast<ByteString&&>(held);
-        break;
-      }
-      elements[place] = static_cast<ByteString&&>(elements[from]);
-      place = from;
-    }
+    blocks.classes[PlaceOf(entry)] = static_cast<std::uint16_t>(group);
+    continuing += group != p ? 1U : 0U;
+    blocks.continuing[p] = continuing;
   }
 }
 
@@ -440,10 +515,12 @@ void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
   auto* fold = static_cast<std::uint8_t*>(block) + element_bytes;
   FillFoldTable(fold);
   if (classified) {
-    auto* words = static_cast<std::uint32_t*>(block);
-    Classify(array.slots_, elements, words, static_cast<std::uint64_t*>(block) + elements, fold);
-    SortPositions(Classes{words + elements, words}, count);
-    MoveIntoPlaces(array.slots_, words + elements, elements);
+    auto* entries = static_cast<std::uint64_t*>(block);
+    auto* scratch = entries + elements;
+    const ClassifyBlocks blocks{entries, scratch, reinterpret_cast<std::uint16_t*>(scratch),
+                                reinterpret_cast<std::uint32_t*>(entries)};
+    Classify(array.slots_, elements, blocks, fold);
+    SortPositions(Classes{array.slots_, blocks.classes, blocks.continuing}, count);
   } else {
     auto* keys = static_cast<std::uint64_t*>(block);
     for (std::size_t k = 0; k < elements; ++k) {
