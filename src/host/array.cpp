@@ -252,6 +252,7 @@ struct Classes {
   // For each sorted position p, how many positions up to p continue the
   // group of the one before them.
   const std::uint32_t* continuing;
+  std::uint16_t* sources;  // room for one word per element, for Settle
 
   [[nodiscard]] std::uint32_t PivotAt(std::int32_t middle) const noexcept {
     return classes[middle];
@@ -319,18 +320,26 @@ struct Classes {
   }
 
   // Puts a range that holds no two equal names in order; false for one
-  // that does.
+  // that does. Which element each place takes is noted first, in sources,
+  // so that following a cycle of moves waits on one small load per move.
   [[nodiscard]] bool Settle(Range range) const noexcept {
     if (continuing[range.hi] != continuing[range.lo]) {
       return false;
     }
-    const auto destination = [this, range](std::int32_t k) {
-      return std::max(std::int32_t{classes[k]}, range.lo);
-    };
-    for (std::int32_t k = range.lo; k <= range.hi; ++k) {
-      for (std::int32_t to = destination(k); to != k; to = destination(k)) {
-        Exchange(k, to);
+    const auto lo = static_cast<std::size_t>(range.lo);
+    const auto size = static_cast<std::size_t>(range.hi - range.lo) + 1;
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t to = std::max<std::size_t>(classes[lo + k], lo) - lo;
+      sources[to] = static_cast<std::uint16_t>(k);
+    }
+    for (std::size_t start = 0; start < size; ++start) {
+      std::size_t place = start;
+      for (std::size_t from = sources[place]; from != start; from = sources[place]) {
+        swap(elements[lo + place], elements[lo + from]);
+        sources[place] = static_cast<std::uint16_t>(place);
+        place = from;
       }
+      sources[place] = static_cast<std::uint16_t>(place);
     }
     return true;
   }
@@ -520,7 +529,8 @@ void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
     const ClassifyBlocks blocks{entries, scratch, reinterpret_cast<std::uint16_t*>(scratch),
                                 reinterpret_cast<std::uint32_t*>(entries)};
     Classify(array.slots_, elements, blocks, fold);
-    SortPositions(Classes{array.slots_, blocks.classes, blocks.continuing}, count);
+    SortPositions(
+        Classes{array.slots_, blocks.classes, blocks.continuing, blocks.classes + elements}, count);
   } else {
     auto* keys = static_cast<std::uint64_t*>(block);
     for (std::size_t k = 0; k < elements; ++k) {
