@@ -360,20 +360,26 @@ std::size_t PlaceOf(std::uint64_t entry) noexcept {
 
 std::uint64_t PrefixOf(std::uint64_t entry) noexcept { return entry >> kPlaceBits; }
 
-// The prefix bits of an entry are sorted a digit at a time.
-constexpr unsigned kDigitBits = 12;
+// The leading bits of an entry's prefix are sorted a digit at a time;
+// entries that agree in them are few, unless their names share a long
+// prefix, and are then put in order by comparison.
+constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
-static_assert((64 - kPlaceBits) % kDigitBits == 0, "whole digits make up the prefix");
+constexpr unsigned kLeadingLow = 64 - (3 * kDigitBits);
+static_assert(kLeadingLow >= kPlaceBits, "the leading bits lie within the prefix");
 
-// Orders entries by their prefix bits, keeping the order of entries whose
-// prefix agrees: a stable counting pass for each digit of the prefix, from
-// the lowest up, between entries and scratch (count each). A digit that all
-// entries share needs no pass. The result is in entries.
-void SortByPrefix(std::uint64_t* entries, std::uint64_t* scratch, std::uint32_t count) noexcept {
+std::uint64_t LeadingBitsOf(std::uint64_t entry) noexcept { return entry >> kLeadingLow; }
+
+// Orders entries by their leading bits, keeping the order of entries that
+// agree in them: a stable counting pass for each digit, from the lowest
+// up, between entries and scratch (count each). A digit that all entries
+// share needs no pass. The result is in entries.
+void SortByLeadingBits(std::uint64_t* entries, std::uint64_t* scratch,
+                       std::uint32_t count) noexcept {
   std::array<std::uint32_t, kDigits> next{};
   std::uint64_t* from = entries;
   std::uint64_t* to = scratch;
-  for (unsigned shift = kPlaceBits; shift < 64; shift += kDigitBits) {
+  for (unsigned shift = kLeadingLow; shift < 64; shift += kDigitBits) {
     const auto digit = [shift](std::uint64_t entry) {
       return static_cast<std::size_t>((entry >> shift) & (kDigits - 1));
     };
@@ -420,19 +426,22 @@ void Classify(const ByteString* elements, std::size_t count, const ClassifyBlock
   for (std::size_t k = 0; k < count; ++k) {
     entries[k] = EntryOf(elements[k], k);
   }
-  SortByPrefix(entries, blocks.scratch, static_cast<std::uint32_t>(count));
+  SortByLeadingBits(entries, blocks.scratch, static_cast<std::uint32_t>(count));
   const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
     return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
   };
-  // Entries of different prefixes are in order; those that share one are
-  // put in order by the whole name.
+  const auto ordered = [before](std::uint64_t x, std::uint64_t y) {
+    return PrefixOf(x) != PrefixOf(y) ? PrefixOf(x) < PrefixOf(y) : before(x, y);
+  };
+  // Entries whose leading bits differ are in order; those that agree in
+  // them are put in order by prefix, then by the whole name.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
-    while (end < count && PrefixOf(entries[end]) == PrefixOf(entries[first])) {
+    while (end < count && LeadingBitsOf(entries[end]) == LeadingBitsOf(entries[first])) {
       ++end;
     }
     if (end - first > 1) {
-      std::sort(entries + first, entries + end, before);
+      std::sort(entries + first, entries + end, ordered);
     }
     first = end;
   }
