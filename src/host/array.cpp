@@ -67,8 +67,9 @@ std::uint32_t LeadingWord(const std::uint8_t* bytes) noexcept {
 // first, missing bytes as 0. Keys that differ order their values as Before
 // does: the first differing byte is a folded difference, or a missing byte
 // against a present one, which is the shorter value coming first. Equal
-// keys leave the answer to Before.
-std::uint64_t KeyOf(const ByteString& value) noexcept {
+// keys leave the answer to Before. Inlined: it runs once per name, and a
+// call would cost as much as its work.
+[[gnu::always_inline]] inline std::uint64_t KeyOf(const ByteString& value) noexcept {
   constexpr unsigned kByteBits = 8;
   constexpr std::uint32_t kKeyBytes = 8;
   constexpr std::uint32_t kHalf = 4;
@@ -373,9 +374,10 @@ std::uint64_t LeadingBitsOf(std::uint64_t entry) noexcept { return entry >> kLea
 // Orders entries by their leading bits, keeping the order of entries that
 // agree in them: a stable counting pass for each digit, from the lowest
 // up, between entries and scratch (count each). A digit that all entries
-// share needs no pass. The result is in entries.
-void SortByLeadingBits(std::uint64_t* entries, std::uint64_t* scratch,
-                       std::uint32_t count) noexcept {
+// share needs no pass. Returns entries or scratch, whichever holds the
+// result.
+std::uint64_t* SortByLeadingBits(std::uint64_t* entries, std::uint64_t* scratch,
+                                 std::uint32_t count) noexcept {
   std::array<std::uint32_t, kDigits> next{};
   std::uint64_t* from = entries;
   std::uint64_t* to = scratch;
@@ -401,32 +403,32 @@ void SortByLeadingBits(std::uint64_t* entries, std::uint64_t* scratch,
     }
     std::swap(from, to);
   }
-  if (from != entries) {
-    std::copy_n(from, count, entries);
-  }
+  return from;
 }
 
-// Where Classify works and what it leaves: entries and scratch hold count
-// entries each; continuing may lie over entries and classes over scratch,
-// as each is written only where it has been read.
-struct ClassifyBlocks {
-  std::uint64_t* entries;
-  std::uint64_t* scratch;
-  std::uint16_t* classes;     // an element's class, by its position
-  std::uint32_t* continuing;  // see Classes
+// What Classify leaves: an element's class, by its position, and for
+// each sorted position p, how many positions up to p continue the group
+// of the one before them.
+struct Classification {
+  std::uint16_t* classes;
+  std::uint32_t* continuing;
 };
 
 // Classifies the elements: sorts entries for them into UpperFoldedOrder,
-// leaving the elements where they are, then sets classes[k] to element
-// k's class and continuing[p] to the number of sorted positions up to p
-// that continue a group.
-void Classify(const ByteString* elements, std::size_t count, const ClassifyBlocks& blocks,
-              const std::uint8_t* fold) noexcept {
-  std::uint64_t* const entries = blocks.entries;
+// leaving the elements where they are, then notes each one's class and
+// how many sorted positions continue a group. entries and scratch hold
+// count entries each; the classes are written over the one that the
+// sort leaves free, the counts over the sorted entries as they are read.
+Classification Classify(const ByteString* elements, std::size_t count, std::uint64_t* entries,
+                        std::uint64_t* scratch, const std::uint8_t* fold) noexcept {
   for (std::size_t k = 0; k < count; ++k) {
     entries[k] = EntryOf(elements[k], k);
   }
-  SortByLeadingBits(entries, blocks.scratch, static_cast<std::uint32_t>(count));
+  std::uint64_t* const sorted =
+      SortByLeadingBits(entries, scratch, static_cast<std::uint32_t>(count));
+  const Classification classification{
+      reinterpret_cast<std::uint16_t*>(sorted == entries ? scratch : entries),
+      reinterpret_cast<std::uint32_t*>(sorted)};
   const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
     return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
   };
@@ -437,28 +439,30 @@ void Classify(const ByteString* elements, std::size_t count, const ClassifyBlock
   // them are put in order by prefix, then by the whole name.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
-    while (end < count && LeadingBitsOf(entries[end]) == LeadingBitsOf(entries[first])) {
+    while (end < count && LeadingBitsOf(sorted[end]) == LeadingBitsOf(sorted[first])) {
       ++end;
     }
     if (end - first > 1) {
-      std::sort(entries + first, entries + end, ordered);
+      std::sort(sorted + first, sorted + end, ordered);
     }
     first = end;
   }
-  // Word p of continuing lies within entry p / 2, which has been read.
+  // Word p of the counts lies within sorted entry p / 2, which has been
+  // read.
   std::size_t group = 0;
   std::uint32_t continuing = 0;
   std::uint64_t previous = 0;
   for (std::size_t p = 0; p < count; ++p) {
-    const std::uint64_t entry = entries[p];
+    const std::uint64_t entry = sorted[p];
     if (p == 0 || PrefixOf(previous) != PrefixOf(entry) || before(previous, entry)) {
       group = p;
     }
     previous = entry;
-    blocks.classes[PlaceOf(entry)] = static_cast<std::uint16_t>(group);
+    classification.classes[PlaceOf(entry)] = static_cast<std::uint16_t>(group);
     continuing += group != p ? 1U : 0U;
-    blocks.continuing[p] = continuing;
+    classification.continuing[p] = continuing;
   }
+  return classification;
 }
 
 }  // namespace
@@ -534,12 +538,12 @@ void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
   FillFoldTable(fold);
   if (classified) {
     auto* entries = static_cast<std::uint64_t*>(block);
-    auto* scratch = entries + elements;
-    const ClassifyBlocks blocks{entries, scratch, reinterpret_cast<std::uint16_t*>(scratch),
-                                reinterpret_cast<std::uint32_t*>(entries)};
-    Classify(array.slots_, elements, blocks, fold);
+    const Classification classes =
+        Classify(array.slots_, elements, entries, entries + elements, fold);
+    // The room after the classes is Settle's.
     SortPositions(
-        Classes{array.slots_, blocks.classes, blocks.continuing, blocks.classes + elements}, count);
+        Classes{array.slots_, classes.classes, classes.continuing, classes.classes + elements},
+        count);
   } else {
     auto* keys = static_cast<std::uint64_t*>(block);
     for (std::size_t k = 0; k < elements; ++k) {
