@@ -228,24 +228,39 @@ constexpr unsigned kPlaceBits = 16;
 constexpr std::int32_t kMostClassified = std::int32_t{1} << kPlaceBits;
 
 // How many positions at each end of a range are looked at before any of
-// them is exchanged.
+// them is exchanged: one bit of a word each.
 constexpr std::int32_t kStopBlock = 64;
 
-// The positions in a block at which one scan of the partition loop stops,
-// found without a branch per position, and how many have been paired.
-struct Stops {
-  std::array<std::uint8_t, kStopBlock> offsets{};
-  std::int32_t found = 0;
-  std::int32_t paired = 0;
-  std::int32_t start = 0;  // the position of offset 0
-  std::int32_t step = 1;   // 1 for the scan from the left, -1 from the right
-
-  [[nodiscard]] bool Spent() const noexcept { return paired == found; }
-  [[nodiscard]] std::int32_t Unpaired() const noexcept { return found - paired; }
-  std::int32_t TakeNext() noexcept {
-    return start + (step * offsets[static_cast<std::size_t>(paired++)]);
+// Where one scan of the partition loop stops in a block of positions,
+// found for the whole block at once: a bit per position, the lowest for
+// the block's first.
+template <bool kFromLeft>
+std::uint64_t StopsIn(const std::uint16_t* classes, std::uint16_t pivot) noexcept {
+  constexpr std::size_t kLanes = 8;
+  using Lanes [[gnu::vector_size(kLanes * sizeof(std::uint16_t))]] = std::uint16_t;
+  using Marks [[gnu::vector_size(kLanes)]] = std::int8_t;
+  // The top bit of each byte of a word, gathered into its top byte.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080U;
+  constexpr std::uint64_t kGather = 0x0002040810204081U;
+  constexpr unsigned kGatheredShift = 56;
+  const Lanes pivots = Lanes{} + pivot;
+  std::uint64_t stops = 0;
+  for (std::size_t v = 0; v < kStopBlock / kLanes; ++v) {
+    Lanes lanes;
+    std::memcpy(&lanes, classes + (v * kLanes), sizeof lanes);
+    // A scan from the left stops at a class not below the pivot, one from
+    // the right at a class not above it.
+    const Marks marks =
+        __builtin_convertvector(kFromLeft ? lanes >= pivots : lanes <= pivots, Marks);
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, &marks, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) {
+      bytes = __builtin_bswap64(bytes);
+    }
+    stops |= (((bytes & kTopBits) * kGather) >> kGatheredShift) << (v * kLanes);
   }
-};
+  return stops;
+}
 
 struct Classes {
   ByteString* elements;
@@ -274,50 +289,43 @@ struct Classes {
   // the k-th where the scan from the right stops, for as long as the
   // first lies before the second; so while the positions that neither
   // scan has reached fill a block at each end, the stops of a block from
-  // each end are found first and then paired. From just after the last
-  // pair, the procedure goes on a position at a time, as it would have.
+  // each end are found first and then paired, the left ones from the
+  // lowest up and the right ones from the highest down. From just after
+  // the last pair, the procedure goes on a position at a time, as it
+  // would have.
   [[nodiscard]] Split Partition(Range r) const noexcept {
-    const std::uint32_t pivot = PivotAt(r.lo + ((r.hi - r.lo) / 2));
+    const auto pivot = static_cast<std::uint16_t>(PivotAt(r.lo + ((r.hi - r.lo) / 2)));
     std::int32_t i = r.lo;
     std::int32_t j = r.hi;
     std::int32_t unscanned_lo = r.lo;
     std::int32_t unscanned_hi = r.hi;
-    Stops from_left;
-    Stops from_right;
+    std::uint64_t left_stops = 0;
+    std::uint64_t right_stops = 0;
+    std::int32_t left_block = 0;  // the first position of each block
+    std::int32_t right_block = 0;
     while (unscanned_hi - unscanned_lo + 1 >= 2 * kStopBlock) {
-      if (from_left.Spent()) {
-        FindStops(from_left, unscanned_lo, 1, [pivot](std::uint32_t c) { return c >= pivot; });
+      if (left_stops == 0) {
+        left_block = unscanned_lo;
+        left_stops = StopsIn<true>(classes + left_block, pivot);
         unscanned_lo += kStopBlock;
       }
-      if (from_right.Spent()) {
-        FindStops(from_right, unscanned_hi, -1, [pivot](std::uint32_t c) { return c <= pivot; });
+      if (right_stops == 0) {
+        right_block = unscanned_hi - kStopBlock + 1;
+        right_stops = StopsIn<false>(classes + right_block, pivot);
         unscanned_hi -= kStopBlock;
       }
-      for (std::int32_t pairs = std::min(from_left.Unpaired(), from_right.Unpaired()); pairs > 0;
-           --pairs) {
-        const std::int32_t left = from_left.TakeNext();
-        const std::int32_t right = from_right.TakeNext();
+      while (left_stops != 0 && right_stops != 0) {
+        const std::int32_t left = left_block + std::countr_zero(left_stops);
+        const int highest = kStopBlock - 1 - std::countl_zero(right_stops);
+        const std::int32_t right = right_block + highest;
+        left_stops &= left_stops - 1;
+        right_stops ^= std::uint64_t{1} << static_cast<unsigned>(highest);
         Exchange(left, right);
         i = left + 1;
         j = right - 1;
       }
     }
-    return ContinuePartition(*this, r, pivot, i, j);
-  }
-
-  // Fills stops with the offsets, from start in the direction of step, of
-  // the block's elements whose class stops the scan.
-  template <typename Stopping>
-  void FindStops(Stops& stops, std::int32_t start, std::int32_t step,
-                 Stopping stopping) const noexcept {
-    stops.found = 0;
-    stops.paired = 0;
-    stops.start = start;
-    stops.step = step;
-    for (std::int32_t k = 0; k < kStopBlock; ++k) {
-      stops.offsets[static_cast<std::size_t>(stops.found)] = static_cast<std::uint8_t>(k);
-      stops.found += stopping(classes[start + (step * k)]) ? 1 : 0;
-    }
+    return ContinuePartition(*this, r, static_cast<std::uint32_t>(pivot), i, j);
   }
 
   // Puts a range that holds no two equal names in order; false for one
