@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -57,6 +58,64 @@ std::uint32_t AttributesOf(int folder, const dirent& entry) noexcept {
   return attributes != 0 ? attributes : 0x80;  // FILE_ATTRIBUTE_NORMAL
 }
 
+constexpr std::uint32_t kAsciiBlock = 8;
+
+// Writes an ASCII name and its terminator to out as whole blocks of eight
+// units from the start, zeros filling the last block: a reader of the
+// record that takes it in such blocks then gets each straight from the
+// store that wrote it, instead of waiting for several stores to reach
+// memory. False for a name that is not ASCII, whatever out then holds;
+// out has room for eight units more than the name.
+bool PutAsciiName(const std::uint8_t* name, std::uint32_t length, char16_t* out) noexcept {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  }
+  constexpr std::uint32_t kBlock = kAsciiBlock;
+  constexpr unsigned kByteBits = 8;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  using Bytes [[gnu::vector_size(kBlock)]] = std::uint8_t;
+  using Units [[gnu::vector_size(kBlock * sizeof(char16_t))]] = std::uint16_t;
+  const auto put = [out](std::uint32_t block, std::uint64_t bytes) {
+    Bytes lanes;
+    std::memcpy(&lanes, &bytes, sizeof lanes);
+    const auto units = __builtin_convertvector(lanes, Units);
+    std::memcpy(out + (std::size_t{block} * kBlock), &units, sizeof units);
+  };
+  const std::uint32_t whole = length / kBlock;
+  const std::uint32_t rest = length % kBlock;
+  for (std::uint32_t block = 0; block < whole; ++block) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, name + (std::size_t{block} * kBlock), sizeof bytes);
+    if ((bytes & kHighBits) != 0) {
+      return false;
+    }
+    put(block, bytes);
+  }
+  // The last rest bytes, read without going past the name; the missing
+  // bytes are zero.
+  std::uint64_t last = 0;
+  if (length >= kBlock) {
+    if (rest != 0) {
+      std::memcpy(&last, name + length - kBlock, sizeof last);
+      last >>= kByteBits * (kBlock - rest);
+    }
+  } else if (length >= 4) {
+    std::uint32_t first = 0;
+    std::uint32_t final = 0;
+    std::memcpy(&first, name, sizeof first);
+    std::memcpy(&final, name + length - 4, sizeof final);
+    last = first | (std::uint64_t{final} << (kByteBits * (length - 4)));
+  } else if (length > 0) {
+    const auto at = [name](std::uint32_t k) { return std::uint64_t{name[k]} << (kByteBits * k); };
+    last = at(0) | at(length / 2) | at(length - 1);
+  }
+  if ((last & kHighBits) != 0) {
+    return false;
+  }
+  put(whole, last);
+  return true;
+}
+
 // Fills the find data for one entry: its attributes and its long name in
 // UTF-16. Times, sizes and the short name stay zero: nothing reads them.
 // False when the name does not fit the record's 260 units.
@@ -64,16 +123,21 @@ bool Describe(const Search& search, const dirent& entry, DirEntryInfo& data) noe
   const auto* name = reinterpret_cast<const std::uint8_t*>(entry.d_name);
   const auto length = static_cast<std::uint32_t>(std::strlen(entry.d_name));
   constexpr std::uint32_t kNameUnits = sizeof data.cFileName / sizeof data.cFileName[0];
-  // The name with room for its terminator, or 0 when it does not fit.
-  const std::uint32_t units = BytesToUtf16(name, length, data.cFileName, kNameUnits - 1);
-  if (units == 0) {
-    return false;
+  // The name and its terminator, the common ASCII name in whole blocks;
+  // other units after the terminator are left as they were, as readers
+  // stop at it. An empty name, or one with no room for its terminator,
+  // does not fit.
+  const bool in_blocks = length != 0 && length < kNameUnits - kAsciiBlock &&
+                         PutAsciiName(name, length, data.cFileName);
+  if (!in_blocks) {
+    const std::uint32_t units = BytesToUtf16(name, length, data.cFileName, kNameUnits - 1);
+    if (units == 0) {
+      return false;
+    }
+    data.cFileName[units] = u'\0';
   }
-  // The fields before the name are zero, then the name and its terminator;
-  // the units after the terminator are left as they were, as readers stop
-  // at it. The short name is empty.
+  // The fields before the name are zero; the short name is empty.
   std::memset(&data, 0, offsetof(DirEntryInfo, cFileName));
-  data.cFileName[units] = u'\0';
   std::memset(&data.cAlternateFileName, 0, sizeof data.cAlternateFileName);
   data.dwFileAttributes = AttributesOf(dirfd(search.stream), entry);
   return true;

@@ -75,6 +75,33 @@ TEST_F(PosixDirectoryLayerTest, AttributesComeFromTheNameAndTheTypeBehindLinks) 
   EXPECT_EQ(Entries(Native(tree.root() / "*.*")), expected);
 }
 
+// Names of every length a folder takes, ASCII and not, come whole and
+// end at their terminator, though one record serves for them all and
+// longer names have been in it before.
+TEST_F(PosixDirectoryLayerTest, NamesOfEveryLengthComeWholeAndTerminated) {
+  const std::string cycle = "abcdefghijklmnopqrstuvwxyz0123456789-_.~ ";
+  std::map<std::u16string, std::uint32_t> expected = {{u".", FILE_ATTRIBUTE_DIRECTORY},
+                                                      {u"..", FILE_ATTRIBUTE_DIRECTORY}};
+  const auto add = [&](const std::string& name, const std::u16string& listed) {
+    tree.Folder(name);
+    expected[listed] = FILE_ATTRIBUTE_DIRECTORY | (name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : 0);
+  };
+  for (std::size_t length = 1; length <= 255; ++length) {
+    std::string name;
+    for (std::size_t k = 0; k < length; ++k) {
+      name += cycle[((k * 7) + length) % (cycle.size() - 1)];  // no space at the end
+    }
+    add(name, std::u16string(name.begin(), name.end()));
+  }
+  // A letter in UTF-8 and a byte that is not UTF-8, at places around
+  // eight-byte blocks.
+  for (const std::size_t lead : {0U, 1U, 3U, 6U, 7U, 8U, 9U, 15U, 16U, 17U}) {
+    add(std::string(lead, 'x') + "\xC3\xA9y", std::u16string(lead, u'x') + u"\u00E9y");
+    add(std::string(lead, 'z') + "\xE9", std::u16string(lead, u'z') + u"\xDCE9");
+  }
+  EXPECT_EQ(Entries(Native(tree.root() / "*.*")), expected);
+}
+
 TEST_F(PosixDirectoryLayerTest, OnlyPatternsThatMatchEveryEntryAreSupported) {
   tree.Folder("sub/inner");
   const std::u16string root = Native(tree.root());
