@@ -381,33 +381,36 @@ std::uint64_t LeadingBitsOf(std::uint64_t entry) noexcept { return entry >> kLea
 
 // Orders entries by their leading bits, keeping the order of entries that
 // agree in them: a stable counting pass for each digit, from the lowest
-// up, between entries and scratch (count each). A digit that all entries
-// share needs no pass. Returns entries or scratch, whichever holds the
-// result.
+// up, between entries and scratch (count each), the counts of all digits
+// taken in one read of the entries first. A digit that all entries share
+// needs no pass. Returns entries or scratch, whichever holds the result.
 std::uint64_t* SortByLeadingBits(std::uint64_t* entries, std::uint64_t* scratch,
                                  std::uint32_t count) noexcept {
-  std::array<std::uint32_t, kDigits> next{};
+  constexpr std::size_t kPasses = (64 - kLeadingLow) / kDigitBits;
+  const auto digit = [](std::uint64_t entry, std::size_t pass) {
+    return static_cast<std::size_t>((entry >> (kLeadingLow + (pass * kDigitBits))) & (kDigits - 1));
+  };
+  std::array<std::array<std::uint32_t, kDigits>, kPasses> next{};
+  for (std::uint32_t k = 0; k < count; ++k) {
+    for (std::size_t pass = 0; pass < kPasses; ++pass) {
+      ++next[pass][digit(entries[k], pass)];
+    }
+  }
   std::uint64_t* from = entries;
   std::uint64_t* to = scratch;
-  for (unsigned shift = kLeadingLow; shift < 64; shift += kDigitBits) {
-    const auto digit = [shift](std::uint64_t entry) {
-      return static_cast<std::size_t>((entry >> shift) & (kDigits - 1));
-    };
-    next.fill(0);
-    for (std::uint32_t k = 0; k < count; ++k) {
-      ++next[digit(from[k])];
-    }
-    if (next[digit(from[0])] == count) {
+  for (std::size_t pass = 0; pass < kPasses; ++pass) {
+    std::array<std::uint32_t, kDigits>& places = next[pass];
+    if (places[digit(from[0], pass)] == count) {
       continue;
     }
     std::uint32_t start = 0;
-    for (std::uint32_t& place : next) {
+    for (std::uint32_t& place : places) {
       const std::uint32_t size = place;
       place = start;
       start += size;
     }
     for (std::uint32_t k = 0; k < count; ++k) {
-      to[next[digit(from[k])]++] = from[k];
+      to[places[digit(from[k], pass)]++] = from[k];
     }
     std::swap(from, to);
   }
