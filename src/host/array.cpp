@@ -25,22 +25,6 @@ void FillFoldTable(std::uint8_t* fold) noexcept {
   }
 }
 
-bool Before(const ByteString& x, const ByteString& y, const std::uint8_t* fold) noexcept {
-  // The same bytes, as when an element meets the pivot lent from it.
-  if (x.data() == y.data() && x.size() == y.size()) {
-    return false;
-  }
-  const std::uint32_t common = std::min(x.size(), y.size());
-  for (std::uint32_t k = 0; k < common; ++k) {
-    const std::uint8_t folded_x = fold[x[k]];
-    const std::uint8_t folded_y = fold[y[k]];
-    if (folded_x != folded_y) {
-      return folded_x < folded_y;
-    }
-  }
-  return x.size() < y.size();
-}
-
 // Eight bytes folded as T folds each: a lane from a to z, and below 0x80,
 // loses 0x20. A lane's low seven bits plus 0x1F reach its top bit exactly
 // from a on, plus 0x05 exactly past z; no lane carries into the next.
@@ -63,18 +47,58 @@ std::uint32_t LeadingWord(const std::uint8_t* bytes) noexcept {
   return word;
 }
 
-// The sort key of a value: its first eight bytes folded, most significant
-// first, missing bytes as 0. Keys that differ order their values as Before
-// does: the first differing byte is a folded difference, or a missing byte
+// Eight bytes as a number, the first most significant.
+std::uint64_t LeadingEight(const std::uint8_t* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// UpperFoldedOrder: whether x comes before y. The bytes that both have are
+// compared eight at a time, folded, while eight remain, so that names that
+// share a long beginning are told apart quickly; then one at a time.
+bool Before(const ByteString& x, const ByteString& y, const std::uint8_t* fold) noexcept {
+  // The same bytes, as when an element meets the pivot lent from it.
+  if (x.data() == y.data() && x.size() == y.size()) {
+    return false;
+  }
+  constexpr std::uint32_t kWord = 8;
+  const std::uint32_t common = std::min(x.size(), y.size());
+  std::uint32_t k = 0;
+  for (; k + kWord <= common; k += kWord) {
+    const std::uint64_t folded_x = UpperFolded(LeadingEight(x.data() + k));
+    const std::uint64_t folded_y = UpperFolded(LeadingEight(y.data() + k));
+    if (folded_x != folded_y) {
+      return folded_x < folded_y;
+    }
+  }
+  for (; k < common; ++k) {
+    const std::uint8_t folded_x = fold[x[k]];
+    const std::uint8_t folded_y = fold[y[k]];
+    if (folded_x != folded_y) {
+      return folded_x < folded_y;
+    }
+  }
+  return x.size() < y.size();
+}
+
+// The sort key of a value from byte offset on: the eight bytes there
+// folded, most significant first, missing bytes as 0. Of two values that
+// agree before offset, keys that differ order the values as Before does:
+// the first differing byte is a folded difference, or a missing byte
 // against a present one, which is the shorter value coming first. Equal
 // keys leave the answer to Before. Inlined: it runs once per name, and a
 // call would cost as much as its work.
-[[gnu::always_inline]] inline std::uint64_t KeyOf(const ByteString& value) noexcept {
+[[gnu::always_inline]] inline std::uint64_t KeyAt(const ByteString& value,
+                                                  std::uint32_t offset = 0) noexcept {
   constexpr unsigned kByteBits = 8;
   constexpr std::uint32_t kKeyBytes = 8;
   constexpr std::uint32_t kHalf = 4;
-  const std::uint8_t* const bytes = value.data();
-  const std::uint32_t size = value.size();
+  const std::uint8_t* const bytes = value.data() + offset;
+  const std::uint32_t size = value.size() > offset ? value.size() - offset : 0;
   std::uint64_t key = 0;
   if (size >= kHalf) {
     // The first four bytes, and the four that end the first eight or the
@@ -359,8 +383,9 @@ struct Classes {
 // entries order as their prefixes do and carry their position along.
 constexpr std::uint64_t kEntryPlaceMask = (std::uint64_t{1} << kPlaceBits) - 1;
 
-std::uint64_t EntryOf(const ByteString& value, std::size_t position) noexcept {
-  return (KeyOf(value) & ~kEntryPlaceMask) | position;
+[[gnu::always_inline]] inline std::uint64_t EntryOf(const ByteString& value, std::size_t position,
+                                                    std::uint32_t offset = 0) noexcept {
+  return (KeyAt(value, offset) & ~kEntryPlaceMask) | position;
 }
 
 std::size_t PlaceOf(std::uint64_t entry) noexcept {
@@ -425,6 +450,73 @@ struct Classification {
   std::uint32_t* continuing;
 };
 
+// Puts count entries in UpperFoldedOrder, the entries of a group of
+// names that agree in their leading bits. A few are compared by name;
+// more are ordered by the six folded bytes from an offset as numbers,
+// then each run of them that agree there by the six bytes after those,
+// and so on while names go on; a run is compared by name once no name
+// in it goes further, or once it lies too deep. The entries come out
+// keyed from some offset, not from the start.
+void SortSharing(std::uint64_t* entries, std::size_t count, const ByteString* elements,
+                 const std::uint8_t* fold) noexcept {
+  constexpr std::size_t kCompared = 16;
+  constexpr std::uint32_t kPrefixBytes = 6;
+  constexpr std::size_t kDeepest = 48;
+  const auto compare_names = [elements, fold](std::uint64_t* first, std::uint64_t* end) {
+    std::sort(first, end, [elements, fold](std::uint64_t x, std::uint64_t y) {
+      return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
+    });
+  };
+  // A run being gone through: its entries are ordered by the six bytes
+  // from offset; next is where the runs within it not yet taken begin.
+  struct Run {
+    std::size_t next;
+    std::size_t end;
+    std::uint32_t offset;
+    bool deeper;  // some name in it goes past the six bytes
+  };
+  std::array<Run, kDeepest> runs{};
+  std::size_t depth = 0;
+  // Orders first to end by the six bytes from offset, to be gone through.
+  const auto take = [&](std::size_t first, std::size_t end, std::uint32_t offset) {
+    if (end - first <= kCompared || depth == kDeepest) {
+      compare_names(entries + first, entries + end);
+      return;
+    }
+    std::uint32_t longest = 0;
+    for (std::size_t k = first; k < end; ++k) {
+      const ByteString& name = elements[PlaceOf(entries[k])];
+      entries[k] = EntryOf(name, PlaceOf(entries[k]), offset);
+      longest = std::max(longest, name.size());
+    }
+    std::sort(entries + first, entries + end);
+    runs[depth++] = {first, end, offset, longest > offset + kPrefixBytes};
+  };
+  take(0, count, 0);
+  while (depth > 0) {
+    Run& run = runs[depth - 1];
+    if (run.next == run.end) {
+      --depth;
+      continue;
+    }
+    const std::size_t first = run.next;
+    std::size_t end = first + 1;
+    while (end < run.end && PrefixOf(entries[end]) == PrefixOf(entries[first])) {
+      ++end;
+    }
+    run.next = end;
+    if (end - first > 1) {
+      // Past the longest name the keys are all zero: what they leave
+      // equal, only the lengths and bytes that are zero tell apart.
+      if (run.deeper) {
+        take(first, end, run.offset + kPrefixBytes);
+      } else {
+        compare_names(entries + first, entries + end);
+      }
+    }
+  }
+}
+
 // Classifies the elements: sorts entries for them into UpperFoldedOrder,
 // leaving the elements where they are, then notes each one's class and
 // how many sorted positions continue a group. entries and scratch hold
@@ -443,18 +535,18 @@ Classification Classify(const ByteString* elements, std::size_t count, std::uint
   const auto before = [elements, fold](std::uint64_t x, std::uint64_t y) {
     return Before(elements[PlaceOf(x)], elements[PlaceOf(y)], fold);
   };
-  const auto ordered = [before](std::uint64_t x, std::uint64_t y) {
-    return PrefixOf(x) != PrefixOf(y) ? PrefixOf(x) < PrefixOf(y) : before(x, y);
-  };
   // Entries whose leading bits differ are in order; those that agree in
-  // them are put in order by prefix, then by the whole name.
+  // them are put in order by the rest of their names.
   for (std::size_t first = 0; first < count;) {
     std::size_t end = first + 1;
     while (end < count && LeadingBitsOf(sorted[end]) == LeadingBitsOf(sorted[first])) {
       ++end;
     }
     if (end - first > 1) {
-      std::sort(sorted + first, sorted + end, ordered);
+      SortSharing(sorted + first, end - first, elements, fold);
+      for (std::size_t k = first; k < end; ++k) {
+        sorted[k] = EntryOf(elements[PlaceOf(sorted[k])], PlaceOf(sorted[k]));
+      }
     }
     first = end;
   }
@@ -465,7 +557,11 @@ Classification Classify(const ByteString* elements, std::size_t count, std::uint
   std::uint64_t previous = 0;
   for (std::size_t p = 0; p < count; ++p) {
     const std::uint64_t entry = sorted[p];
-    if (p == 0 || PrefixOf(previous) != PrefixOf(entry) || before(previous, entry)) {
+    // In order, two names are in one group when neither comes before the
+    // other: of the same length, then with the same bytes, folded.
+    if (p == 0 || PrefixOf(previous) != PrefixOf(entry) ||
+        elements[PlaceOf(previous)].size() != elements[PlaceOf(entry)].size() ||
+        before(previous, entry)) {
       group = p;
     }
     previous = entry;
@@ -558,7 +654,7 @@ void SortAscending(ByteStringArray& array, std::int32_t count) noexcept {
   } else {
     auto* keys = static_cast<std::uint64_t*>(block);
     for (std::size_t k = 0; k < elements; ++k) {
-      keys[k] = KeyOf(array.slots_[k]);
+      keys[k] = KeyAt(array.slots_[k]);
     }
     SortPositions(KeyedElements{array.slots_, keys, fold}, count);
   }

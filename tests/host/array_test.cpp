@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -464,6 +465,25 @@ Names SharedPrefixNames(std::mt19937& random, std::size_t count, std::size_t cyc
   return names;
 }
 
+// Dated names, as folders of photographs are often named: long shared
+// beginnings, and the same name in several casings far into it.
+Names DatedNames(std::mt19937& random, std::size_t count) {
+  static const std::string words[] = {"shoot", "Shoot", "SHOOT", "shoots"};
+  std::uniform_int_distribution<int> year(2019, 2021);
+  std::uniform_int_distribution<int> month(1, 12);
+  std::uniform_int_distribution<int> day(1, 28);
+  std::uniform_int_distribution<std::size_t> word(0, std::size(words) - 1);
+  std::uniform_int_distribution<int> take(1, 30);
+  Names names;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::array<char, 16> date{};
+    std::snprintf(date.data(), date.size(), "%04d-%02d-%02d ", year(random), month(random),
+                  day(random));
+    names.push_back(date.data() + words[word(random)] + " " + std::to_string(take(random)));
+  }
+  return names;
+}
+
 // Names of 6 to 10 bytes from the bytes on either side of the letters'
 // ranges, and bytes above 0x80 whose low seven bits are letters, so that
 // what folds and what does not is tested in the first eight bytes and
@@ -515,6 +535,7 @@ TEST_F(SortTest, EveryInputComesOutInTheOrderOfThePlainProcedure) {
   inputs.emplace_back("all equal", Names(MaxSiblings, "same"));
   inputs.emplace_back("one name in many casings", CasingsOf("siblings", 256, random));
   inputs.emplace_back("bytes beside the letters", BoundaryByteNames(random, 4000));
+  inputs.emplace_back("dated, full size", DatedNames(random, MaxSiblings));
   for (const char* what : {"tie-heavy", "distinct"}) {
     Names sorted = std::string(what) == "distinct" ? DistinctNames(random, MaxSiblings)
                                                    : RandomNames(random, MaxSiblings);
