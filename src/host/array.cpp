@@ -97,8 +97,8 @@ bool Before(const ByteString& x, const ByteString& y, const std::uint8_t* fold) 
   constexpr unsigned kByteBits = 8;
   constexpr std::uint32_t kKeyBytes = 8;
   constexpr std::uint32_t kHalf = 4;
-  const std::uint8_t* const bytes = value.data() + offset;
   const std::uint32_t size = value.size() > offset ? value.size() - offset : 0;
+  const std::uint8_t* const bytes = size > 0 ? value.data() + offset : nullptr;
   std::uint64_t key = 0;
   if (size >= kHalf) {
     // The first four bytes, and the four that end the first eight or the
@@ -396,7 +396,7 @@ std::uint64_t PrefixOf(std::uint64_t entry) noexcept { return entry >> kPlaceBit
 
 // The leading bits of an entry's prefix are sorted a digit at a time;
 // entries that agree in them are few, unless their names share a long
-// prefix, and are then put in order by comparison.
+// beginning, and SortSharing puts them in order.
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
 constexpr unsigned kLeadingLow = 64 - (3 * kDigitBits);
