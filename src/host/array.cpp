@@ -37,22 +37,18 @@ std::uint64_t UpperFolded(std::uint64_t bytes) noexcept {
   return bytes - (small_letters >> 2U);
 }
 
-// Four bytes as a number, the first most significant.
-std::uint32_t LeadingWord(const std::uint8_t* bytes) noexcept {
-  std::uint32_t word = 0;
+// Four or eight bytes as a number, the first most significant.
+template <typename Word>
+Word BigEndianAt(const std::uint8_t* bytes) noexcept {
+  static_assert(sizeof(Word) == sizeof(std::uint32_t) || sizeof(Word) == sizeof(std::uint64_t));
+  Word word = 0;
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::little) {
-    word = __builtin_bswap32(word);
-  }
-  return word;
-}
-
-// Eight bytes as a number, the first most significant.
-std::uint64_t LeadingEight(const std::uint8_t* bytes) noexcept {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) {
-    word = __builtin_bswap64(word);
+    if constexpr (sizeof(Word) == sizeof(std::uint32_t)) {
+      word = __builtin_bswap32(word);
+    } else {
+      word = __builtin_bswap64(word);
+    }
   }
   return word;
 }
@@ -69,8 +65,8 @@ bool Before(const ByteString& x, const ByteString& y, const std::uint8_t* fold) 
   const std::uint32_t common = std::min(x.size(), y.size());
   std::uint32_t k = 0;
   for (; k + kWord <= common; k += kWord) {
-    const std::uint64_t folded_x = UpperFolded(LeadingEight(x.data() + k));
-    const std::uint64_t folded_y = UpperFolded(LeadingEight(y.data() + k));
+    const std::uint64_t folded_x = UpperFolded(BigEndianAt<std::uint64_t>(x.data() + k));
+    const std::uint64_t folded_y = UpperFolded(BigEndianAt<std::uint64_t>(y.data() + k));
     if (folded_x != folded_y) {
       return folded_x < folded_y;
     }
@@ -104,8 +100,9 @@ bool Before(const ByteString& x, const ByteString& y, const std::uint8_t* fold) 
     // The first four bytes, and the four that end the first eight or the
     // whole value: two loads, overlapping where it is shorter.
     const std::uint32_t used = std::min(size, kKeyBytes);
-    key = (std::uint64_t{LeadingWord(bytes)} << (kHalf * kByteBits)) |
-          (std::uint64_t{LeadingWord(bytes + used - kHalf)} << (kByteBits * (kKeyBytes - used)));
+    key = (std::uint64_t{BigEndianAt<std::uint32_t>(bytes)} << (kHalf * kByteBits)) |
+          (std::uint64_t{BigEndianAt<std::uint32_t>(bytes + used - kHalf)}
+           << (kByteBits * (kKeyBytes - used)));
   } else if (size > 0) {
     // One to three bytes: the first, the middle and the last cover them.
     const auto at = [bytes](std::uint32_t k) {
