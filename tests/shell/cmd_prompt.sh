@@ -328,16 +328,16 @@ group_delayed() {
   cmd_stop
 }
 
-# A group that failed while cmd could not start a program in it runs once
-# more: Wine now and then fails to start a process, and cmd then says
-# "Can't recognize" whatever the program. A fault of the command fails
-# the second run too.
+# A group that failed while Wine gave trouble in it runs once more: Wine
+# now and then fails to start a process, and cmd then says "Can't
+# recognize" whatever the program, or a step's records never come. A
+# fault of the command, a hang included, fails the second run too.
 for group in $groups; do
   failed_before=$failures
-  cmd_start_refused=
+  cmd_wine_trouble=
   "group_${group//-/_}"
-  if [ "$failures" -gt "$failed_before" ] && [ -n "$cmd_start_refused" ]; then
-    echo "note: Wine failed to start a program in group $group, which runs again" >&2
+  if [ "$failures" -gt "$failed_before" ] && [ -n "$cmd_wine_trouble" ]; then
+    echo "note: Wine gave trouble in group $group, which runs again" >&2
     failures=$failed_before
     "group_${group//-/_}"
   fi

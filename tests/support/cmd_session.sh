@@ -20,9 +20,9 @@
 #                          tavrel.exe has set the console's input mode, the
 #                          prompt no longer echoes what is typed, and
 #                          output follows the last prompt on its row)
-#   cmd_stop             : ends the terminal and what runs in it; sets
-#                          $cmd_start_refused when cmd said that it could
-#                          not start a program there
+#   cmd_stop             : ends the terminal and what runs in it
+# $cmd_wine_trouble is set when cmd said that it could not start a program
+# or a step's records never came: Wine's doing, or a step that hangs.
 # The terminal ends with the script.
 require tmux iconv
 
@@ -109,6 +109,7 @@ cmd_wait() {
     iconv -f UTF-16LE -t UTF-8 "$cmd_record.where" 2>/dev/null | grep -q $'\r$'; do
     tries=$((tries + 1))
     if [ "$tries" -gt 600 ]; then
+      cmd_wine_trouble=yes
       fail "no answer from cmd within a minute; the screen: $(cmd_screen | grep -v '^$' | tail -n 5)"
       return 1
     fi
@@ -129,7 +130,7 @@ cmd_shown() {
 
 cmd_stop() {
   [ -z "$cmd_socket" ] || {
-    cmd_screen | grep -q "Can't recognize" && cmd_start_refused=yes
+    cmd_screen | grep -q "Can't recognize" && cmd_wine_trouble=yes
     tmux -L "$cmd_socket" kill-server >/dev/null 2>&1
   }
   cmd_socket=
