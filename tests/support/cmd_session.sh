@@ -75,17 +75,15 @@ cmd_type() {
 
 # The records: the status as cmd's own echo writes it, the directory as
 # UTF-16 from a cmd started with /u, so that no code page stands between.
-# That cmd is started a second time when the first fails: Wine now and then
-# fails to start a process ("Can't recognize 'cmd /u /c cd '"), and the run
-# only reads the directory. Sets $cmd_record (the files' stem) and
-# $cmd_record_line (what to type).
+# Sets $cmd_record (the files' stem) and $cmd_record_line (what to type).
+# (A second start of that cmd after a failed first one rewrote the file
+# while it was being read; a group in which a start failed runs again.)
 cmd_next_record() {
   cmd_steps=$((cmd_steps + 1))
   cmd_record=$work/cmd/$cmd_steps
-  local record where
+  local record
   record=$(windows_path "$cmd_record")
-  where="cmd /u /c cd >\"$record.where\""
-  cmd_record_line="call echo %^errorlevel% >\"$record.status\" & $where || $where"
+  cmd_record_line="call echo %^errorlevel% >\"$record.status\" & cmd /u /c cd >\"$record.where\""
 }
 
 cmd_step() {
