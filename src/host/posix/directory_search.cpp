@@ -11,18 +11,13 @@
 #include <cstring>
 
 #include "host/posix/ansi_code_page.h"
+#include "host/posix/directory_stream.h"
 #include "host/posix/last_error.h"
 #include "host/posix/path_bytes.h"
 
 namespace tavrel::posix {
 
 namespace {
-
-// An open listing: the directory stream. Entries whose type needs a look
-// through a link are examined relative to its descriptor.
-struct Search {
-  DIR* stream;
-};
 
 bool IsDotEntry(const char* name) noexcept {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
@@ -33,16 +28,16 @@ bool IsDotEntry(const char* name) noexcept {
 // parent, and are plain directories as on Windows. There is no system
 // attribute. A symbolic link is a reparse point, and a directory as well
 // when it resolves to one; an entry of unknown type is looked at first.
-std::uint32_t AttributesOf(int folder, const dirent& entry) noexcept {
+std::uint32_t AttributesOf(int folder, const StreamEntry& entry) noexcept {
   std::uint32_t attributes = 0;
-  if (entry.d_name[0] == '.' && !IsDotEntry(entry.d_name)) {
+  if (entry.name[0] == '.' && !IsDotEntry(entry.name)) {
     attributes |= FILE_ATTRIBUTE_HIDDEN;
   }
-  bool directory = entry.d_type == DT_DIR;
-  bool link = entry.d_type == DT_LNK;
-  if (entry.d_type == DT_UNKNOWN) {
+  bool directory = entry.type == DT_DIR;
+  bool link = entry.type == DT_LNK;
+  if (entry.type == DT_UNKNOWN) {
     struct stat own {};
-    if (fstatat(folder, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(folder, entry.name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
       directory = S_ISDIR(own.st_mode);
       link = S_ISLNK(own.st_mode);
     }
@@ -50,7 +45,7 @@ std::uint32_t AttributesOf(int folder, const dirent& entry) noexcept {
   if (link) {
     attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     struct stat target {};
-    directory = fstatat(folder, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    directory = fstatat(folder, entry.name, &target, 0) == 0 && S_ISDIR(target.st_mode);
   }
   if (directory) {
     attributes |= FILE_ATTRIBUTE_DIRECTORY;
@@ -119,9 +114,10 @@ bool PutAsciiName(const std::uint8_t* name, std::uint32_t length, char16_t* out)
 // Fills the find data for one entry: its attributes and its long name in
 // UTF-16. Times, sizes and the short name stay zero: nothing reads them.
 // False when the name does not fit the record's 260 units.
-bool Describe(const Search& search, const dirent& entry, DirEntryInfo& data) noexcept {
-  const auto* name = reinterpret_cast<const std::uint8_t*>(entry.d_name);
-  const auto length = static_cast<std::uint32_t>(std::strlen(entry.d_name));
+bool Describe(const DirectoryStream& stream, const StreamEntry& entry,
+              DirEntryInfo& data) noexcept {
+  const auto* name = reinterpret_cast<const std::uint8_t*>(entry.name);
+  const std::uint32_t length = entry.length;
   constexpr std::uint32_t kNameUnits = sizeof data.cFileName / sizeof data.cFileName[0];
   // The name and its terminator, the common ASCII name in whole blocks;
   // other units after the terminator are left as they were, as readers
@@ -139,18 +135,17 @@ bool Describe(const Search& search, const dirent& entry, DirEntryInfo& data) noe
   // The fields before the name are zero; the short name is empty.
   std::memset(&data, 0, offsetof(DirEntryInfo, cFileName));
   std::memset(&data.cAlternateFileName, 0, sizeof data.cAlternateFileName);
-  data.dwFileAttributes = AttributesOf(dirfd(search.stream), entry);
+  data.dwFileAttributes = AttributesOf(DirectoryStreamFolder(stream), entry);
   return true;
 }
 
 // Fetches the next entry into data, "." and ".." included as on Windows;
 // false with ERROR_NO_MORE_FILES at the end, or the errno's code when
 // reading fails. A name too long for the record is passed over.
-bool ReadEntry(Search& search, DirEntryInfo& data) noexcept {
+bool ReadEntry(DirectoryStream& stream, DirEntryInfo& data) noexcept {
+  StreamEntry entry;
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(search.stream);
-    if (entry == nullptr) {
+    if (!ReadDirectoryStream(stream, entry)) {
       if (errno != 0) {
         SetLastErrorFromErrno();
       } else {
@@ -158,19 +153,19 @@ bool ReadEntry(Search& search, DirEntryInfo& data) noexcept {
       }
       return false;
     }
-    if (Describe(search, *entry, data)) {
+    if (Describe(stream, entry, data)) {
       return true;
     }
   }
 }
 
 // ReadEntry into the caller's record, or into one of its own.
-bool NextEntry(Search& search, DirEntryInfo* data) noexcept {
+bool NextEntry(DirectoryStream& stream, DirEntryInfo* data) noexcept {
   if (data != nullptr) {
-    return ReadEntry(search, *data);
+    return ReadEntry(stream, *data);
   }
   DirEntryInfo scratch{};
-  return ReadEntry(search, scratch);
+  return ReadEntry(stream, scratch);
 }
 
 // The folder that a pattern lists, in storage the caller frees, or nullptr
@@ -207,29 +202,21 @@ Handle StartSearch(const char16_t* pattern, DirEntryInfo* data) noexcept {
   if (folder == nullptr) {
     return INVALID_HANDLE_VALUE;
   }
-  DIR* stream = opendir(folder);
+  DirectoryStream* stream = OpenDirectoryStream(folder);
   std::free(folder);
   if (stream == nullptr) {
     SetLastErrorFromErrno();
     return INVALID_HANDLE_VALUE;
   }
-  auto* search = static_cast<Search*>(std::malloc(sizeof(Search)));
-  if (search == nullptr) {
-    closedir(stream);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return INVALID_HANDLE_VALUE;
-  }
-  search->stream = stream;
-  if (!NextEntry(*search, data)) {
+  if (!NextEntry(*stream, data)) {
     // An empty folder has no first entry, as a drive root without any.
     if (LastError() == ERROR_NO_MORE_FILES) {
       SetLastError(ERROR_FILE_NOT_FOUND);
     }
-    closedir(stream);
-    std::free(search);
+    CloseDirectoryStream(stream);
     return INVALID_HANDLE_VALUE;
   }
-  return reinterpret_cast<Handle>(search);
+  return reinterpret_cast<Handle>(stream);
 }
 
 bool ContinueSearch(Handle search, DirEntryInfo* data) noexcept {
@@ -237,7 +224,7 @@ bool ContinueSearch(Handle search, DirEntryInfo* data) noexcept {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  return NextEntry(*reinterpret_cast<Search*>(search), data);
+  return NextEntry(*reinterpret_cast<DirectoryStream*>(search), data);
 }
 
 bool EndSearch(Handle search) noexcept {
@@ -245,9 +232,7 @@ bool EndSearch(Handle search) noexcept {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  auto* open = reinterpret_cast<Search*>(search);
-  closedir(open->stream);
-  std::free(open);
+  CloseDirectoryStream(reinterpret_cast<DirectoryStream*>(search));
   return true;
 }
 
