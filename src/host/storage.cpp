@@ -16,7 +16,10 @@ bool ReleaseStorage(void* block) noexcept { return block == nullptr || System().
 
 namespace {
 
-constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
+// Large, so that 32,768 names of a dozen bytes or so fill two chunks: a
+// chunk costs the system a mapping and an unmapping, while its pages that
+// no name reaches cost nothing.
+constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
 // Larger blocks come from the system one by one.
 constexpr std::size_t kLargestPacked = 512;
 // A chunk starts at a multiple of its size, so that a packed block finds

@@ -50,10 +50,10 @@ TEST(TextStorage, ShortValuesShareChunksThatGoBackWithTheLastOfThem) {
     CountingPlatform platform;
     const PlatformOverride use(platform);
     std::vector<ByteString> values;
-    for (std::size_t k = 0; k < 20000; ++k) {
+    for (std::size_t k = 0; k < 60000; ++k) {
       values.push_back(Bytes(NameNumber(k)));
     }
-    // About 190,000 bytes: a handful of chunks, not one request a value.
+    // About 630,000 bytes: a handful of chunks, not one request a value.
     EXPECT_GE(platform.allocated.size(), 2U);
     EXPECT_LE(platform.allocated.size(), 8U);
     for (std::size_t k = 0; k < values.size(); ++k) {
