@@ -30,7 +30,6 @@ protected:
 
   ~DirectoryStreamTest() override {
     std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, ignored);
     fs::remove_all(root, ignored);
   }
 
