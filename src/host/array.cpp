@@ -439,6 +439,23 @@ std::uint64_t* SortByLeadingBits(std::uint64_t* entries, std::uint64_t* scratch,
   return from;
 }
 
+// Up to this many entries are sorted as numbers instead of by counting.
+constexpr std::size_t kSortedAsNumbers = 256;
+
+// Puts count entries in order of their leading bits at least, those that
+// agree in them next to each other, and returns entries or scratch,
+// whichever holds the result. A few are sorted as numbers at once: for
+// them, clearing the counting tables, and the fresh stack pages that those
+// take in a new process, would cost more than the sort itself.
+std::uint64_t* SortEntries(std::uint64_t* entries, std::uint64_t* scratch,
+                           std::size_t count) noexcept {
+  if (count <= kSortedAsNumbers) {
+    std::sort(entries, entries + count);
+    return entries;
+  }
+  return SortByLeadingBits(entries, scratch, static_cast<std::uint32_t>(count));
+}
+
 // What Classify leaves: an element's class, by its position, and for
 // each sorted position p, how many positions up to p continue the group
 // of the one before them.
@@ -524,8 +541,7 @@ Classification Classify(const ByteString* elements, std::size_t count, std::uint
   for (std::size_t k = 0; k < count; ++k) {
     entries[k] = EntryOf(elements[k], k);
   }
-  std::uint64_t* const sorted =
-      SortByLeadingBits(entries, scratch, static_cast<std::uint32_t>(count));
+  std::uint64_t* const sorted = SortEntries(entries, scratch, count);
   const Classification classification{
       reinterpret_cast<std::uint16_t*>(sorted == entries ? scratch : entries),
       reinterpret_cast<std::uint32_t*>(sorted)};
