@@ -3,7 +3,7 @@
 # installed build of tavrel, the floor, ls -f and a shell function over
 # each, and prints one table; then how tavrel compares with ls -f, and the
 # start-up comparison. BUILD is the bench preset's build folder. ROUNDS and
-# WARMUP set the runs per command.
+# WARMUP set the runs per command; PIN=no leaves the runs unpinned.
 set -euo pipefail
 
 build=$(cd "${1:?usage: run.sh BUILD}" && pwd)
@@ -11,6 +11,24 @@ rounds=${ROUNDS:-21}
 warmup=${WARMUP:-3}
 seed=20261211
 root=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-bench.XXXXXX")
+
+# The harness and every command it starts share one processor, the last
+# that this shell may use. Unpinned, a run that the system moves to
+# another processor mid-way, or wakes on one that is asleep, pays for it
+# at random: on a small virtual machine that moved the medians by
+# milliseconds from one run of the benchmark to the next. Without taskset
+# (not Linux) nothing is pinned.
+pin=()
+pinned="no: PIN=no"
+if [[ ${PIN:-yes} != no ]]; then
+  pinned="no: taskset not found"
+  if command -v taskset >/dev/null; then
+    cpu=$(taskset -cp $$ | sed 's/.*: //; s/.*[,-]//')
+    pin=(taskset -c "$cpu")
+    pinned="to processor $cpu"
+  fi
+fi
+harness() { ${pin[@]+"${pin[@]}"} "$build/bench_harness" "$@"; }
 trap 'rm -rf "$root"' EXIT
 
 # What a user would write instead: list the parent's subdirectories, sort
@@ -68,7 +86,7 @@ for size in 10 1000 32768 100000; do
   tree="$root/s$size"
   middle=$("$build/bench_make_tree" "$tree" "$size" "$seed")
   here="$tree/$middle"
-  results=$("$build/bench_harness" "$rounds" "$warmup" \
+  results=$(harness "$rounds" "$warmup" \
     tavrel "$here" "$build/tavrel" \; \
     floor "$here" "$build/bench_floor" \; \
     ls "$here" "$(command -v ls)" -f .. \; \
@@ -112,7 +130,7 @@ echo
 )
 
 echo
-startup=$("$build/bench_harness" "$rounds" "$warmup" \
+startup=$(harness "$rounds" "$warmup" \
   nothing "$root" "$build/bench_nothing" \; \
   nothing-shared "$root" "$build/bench_nothing_shared" \; \
   usage "$root" "$build/tavrel" x \;)
@@ -133,5 +151,6 @@ done <<<"$startup"
 echo
 echo "tavrel: $build/tavrel, the installed build ($(file -b "$build/tavrel" | cut -d, -f1,4))."
 echo "Rounds: $rounds after $warmup warm-up rounds, commands alternated round by round."
+echo "Pinned $pinned."
 echo "Faults and peak RSS: one more run of each, read at its exit; allocations: calls of"
 echo "malloc, calloc and realloc that callgrind counts over one run of tavrel, the C library's own included."
