@@ -19,13 +19,13 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-bench.XXXXXX")
 # milliseconds from one run of the benchmark to the next. Without taskset
 # (not Linux) nothing is pinned.
 pin=()
-pinned="no: PIN=no"
+pinned="Not pinned (PIN=no)."
 if [[ ${PIN:-yes} != no ]]; then
-  pinned="no: taskset not found"
+  pinned="Not pinned (no taskset)."
   if command -v taskset >/dev/null; then
     cpu=$(taskset -cp $$ | sed 's/.*: //; s/.*[,-]//')
     pin=(taskset -c "$cpu")
-    pinned="to processor $cpu"
+    pinned="Pinned to processor $cpu."
   fi
 fi
 harness() { ${pin[@]+"${pin[@]}"} "$build/bench_harness" "$@"; }
@@ -151,6 +151,6 @@ done <<<"$startup"
 echo
 echo "tavrel: $build/tavrel, the installed build ($(file -b "$build/tavrel" | cut -d, -f1,4))."
 echo "Rounds: $rounds after $warmup warm-up rounds, commands alternated round by round."
-echo "Pinned $pinned."
+echo "$pinned"
 echo "Faults and peak RSS: one more run of each, read at its exit; allocations: calls of"
 echo "malloc, calloc and realloc that callgrind counts over one run of tavrel, the C library's own included."
