@@ -14,9 +14,9 @@
 RUN_PACKAGES := cmake make g++
 # What the tests, both builds, the packages and the checks need on top.
 TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
-            wine wine64 clang-format clang-tidy xvfb xclip xsel \
+            wine wine64 clang-format-19 clang-tidy-19 xvfb xclip xsel \
             zsh fish man-db groff-base dpkg-dev file libbenchmark-dev valgrind \
-            strace clang libclang-rt-14-dev lintian sway wl-clipboard tmux
+            strace clang libclang-rt-dev lintian sway wl-clipboard tmux
 
 RELEASE_DIR := build/release
 
@@ -82,8 +82,8 @@ fuzz: deps
 	done
 
 lint: deps
-	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
-	clang-tidy --quiet -p build/posix $$(git ls-files 'src/*.cpp' | grep -v '/windows/') 2>/dev/null
+	clang-format-19 --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+	clang-tidy-19 --quiet -p build/posix $$(git ls-files 'src/*.cpp' | grep -v '/windows/') 2>/dev/null
 
 # The release build, the whole-process timings over sibling trees and the
 # micro-benchmarks of the sort and the selection.
@@ -111,7 +111,7 @@ package: build release
 	@ls $(RELEASE_DIR)/*.deb build/windows/*.zip
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format-19 -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "host/platform.h"
 
@@ -47,7 +48,7 @@ template <typename Call>
   Platform& system = System();
   const std::uint32_t kept = EnterGuard(system);
   system.SetLastError(0);
-  auto result = call();
+  auto result = std::forward<Call>(call)();
   const std::uint32_t code = system.GetLastError();
   LeaveGuard(system, kept);
   return {result, code, ErrorNumberFor(code)};

@@ -63,18 +63,18 @@ TEST_F(SelectionTest, TheLeafIsTheLastFieldAsItStandsAndLowered) {
     std::string exact;
     std::string lowered;
   } cases[] = {
-    {u"/parent/Beta", "Beta", "beta"},
-    {u"/", "", ""},
-    {u"/parent/Ann/", "", ""},
-    {u"//server/share/Dir", "Dir", "dir"},
-    {u"BETA", "BETA", "beta"},
-    {u"", "", ""},
+      {u"/parent/Beta", "Beta", "beta"},
+      {u"/", "", ""},
+      {u"/parent/Ann/", "", ""},
+      {u"//server/share/Dir", "Dir", "dir"},
+      {u"BETA", "BETA", "beta"},
+      {u"", "", ""},
 #if TAVREL_HOST_WINDOWS
-    {u"/parent/\u00C4pfel", "\xC4pfel", "\xE4pfel"},
-    {u"/parent/a/b", "b", "b"},
+      {u"/parent/\u00C4pfel", "\xC4pfel", "\xE4pfel"},
+      {u"/parent/a/b", "b", "b"},
 #else
-    {u"/parent/\u00C4pfel", "\xC3\x84pfel", "\xC3\xA4pfel"},
-    {u"/parent/A\\B", "A\\B", "a\\b"},  // a backslash belongs to the name
+      {u"/parent/\u00C4pfel", "\xC3\x84pfel", "\xC3\xA4pfel"},
+      {u"/parent/A\\B", "A\\B", "a\\b"},  // a backslash belongs to the name
 #endif
   };
   for (const auto& c : cases) {
@@ -106,32 +106,36 @@ struct SelectionCase {
 
 const std::vector<SelectionCase>& Cases() {
   static const std::vector<SelectionCase> cases = {
-    {"moving", u"/p/Beta", {"Alpha", "Beta", "Gamma"}, kMoving, 3},
-    {"wrapping", u"/p/Gamma", {"Alpha", "Beta", "Gamma"}, kLoopingBack, 1},
-    {"solo", u"/p/Solo", {"Solo"}, kLoopingBack, 1},
-    {"root", u"/", {"Alpha", "Beta"}, kNotFound, 0},
-    {"count 0", u"/p/Beta", {}, kNotFound, 0},
-    {"missing", u"/p/Delta", {"Alpha", "Beta"}, kNotFound, 0},
-    {"BETA against Beta", u"/p/BETA", {"Alpha", "Beta", "Gamma"}, kMoving, 3},
-    {"network path", u"//server/share/Dir", {"alpha", "dir", "zed"}, kMoving, 3},
-    {"no separator", u"BETA", {"Alpha", "Beta", "Gamma"}, kMoving, 3},
-    {"from beta with Beta beside it", u"/p/beta", {"Alpha", "Beta", "beta", "Gamma"}, kMoving, 4},
-    {"from Beta with beta beside it", u"/p/Beta", {"Alpha", "Beta", "beta", "Gamma"}, kMoving, 3},
-    {"BETA lowers like both", u"/p/BETA", {"Alpha", "Beta", "beta", "Gamma"}, kMoving, 3},
-    {"lowering alike elsewhere", u"/p/Gamma", {"Beta", "beta", "Gamma"}, kLoopingBack, 1},
+      {"moving", u"/p/Beta", {"Alpha", "Beta", "Gamma"}, kMoving, 3},
+      {"wrapping", u"/p/Gamma", {"Alpha", "Beta", "Gamma"}, kLoopingBack, 1},
+      {"solo", u"/p/Solo", {"Solo"}, kLoopingBack, 1},
+      {"root", u"/", {"Alpha", "Beta"}, kNotFound, 0},
+      {"count 0", u"/p/Beta", {}, kNotFound, 0},
+      {"missing", u"/p/Delta", {"Alpha", "Beta"}, kNotFound, 0},
+      {"BETA against Beta", u"/p/BETA", {"Alpha", "Beta", "Gamma"}, kMoving, 3},
+      {"network path", u"//server/share/Dir", {"alpha", "dir", "zed"}, kMoving, 3},
+      {"no separator", u"BETA", {"Alpha", "Beta", "Gamma"}, kMoving, 3},
+      {"from beta with Beta beside it", u"/p/beta", {"Alpha", "Beta", "beta", "Gamma"}, kMoving, 4},
+      {"from Beta with beta beside it", u"/p/Beta", {"Alpha", "Beta", "beta", "Gamma"}, kMoving, 3},
+      {"BETA lowers like both", u"/p/BETA", {"Alpha", "Beta", "beta", "Gamma"}, kMoving, 3},
+      {"lowering alike elsewhere", u"/p/Gamma", {"Beta", "beta", "Gamma"}, kLoopingBack, 1},
 #if TAVREL_HOST_WINDOWS
-    {"capital outside A to Z", u"/p/\u00C4pfel", {"Birne", "\xC4pfel", "\xE9t\xE9"}, kMoving, 3},
-    {"euro", u"/p/\u20AC", {"Alpha", "\x80", "\x87"}, kMoving, 3},
-    {"double dagger beside the euro", u"/p/\u2021", {"Alpha", "\x80", "\x87"}, kLoopingBack, 1},
-    {"small non-ASCII", u"/p/\u00E4pfel", {"Birne", "\xE4pfel", "\xFC"}, kMoving, 3},
-    {"lowered small non-ASCII", u"/p/\u00E4PFEL", {"Birne", "\xE4pfel"}, kLoopingBack, 1},
+      {"capital outside A to Z", u"/p/\u00C4pfel", {"Birne", "\xC4pfel", "\xE9t\xE9"}, kMoving, 3},
+      {"euro", u"/p/\u20AC", {"Alpha", "\x80", "\x87"}, kMoving, 3},
+      {"double dagger beside the euro", u"/p/\u2021", {"Alpha", "\x80", "\x87"}, kLoopingBack, 1},
+      {"small non-ASCII", u"/p/\u00E4pfel", {"Birne", "\xE4pfel", "\xFC"}, kMoving, 3},
+      {"lowered small non-ASCII", u"/p/\u00E4PFEL", {"Birne", "\xE4pfel"}, kLoopingBack, 1},
 #else
-    {"capital outside A to Z", u"/p/\u00C4pfel", {"Birne", "\xC3\x84pfel", "\xC3\xBC"}, kMoving, 3},
-    {"table byte 0x80", u"/p/\xDC80", {"Alpha", "\x80", "\x87"}, kMoving, 3},
-    {"byte 0x87 beside 0x80", u"/p/\xDC87", {"Alpha", "\x80", "\x87"}, kLoopingBack, 1},
-    {"table byte in UTF-8", u"/p/\u010E", {"\xC4\x84", "\xC4\x8E"}, kLoopingBack, 1},
-    {"small non-ASCII", u"/p/\u00E4pfel", {"Birne", "\xC3\xA4pfel", "\xC3\xBC"}, kMoving, 3},
-    {"lowered small non-ASCII", u"/p/\u00E4PFEL", {"Birne", "\xC3\xA4pfel"}, kLoopingBack, 1},
+      {"capital outside A to Z",
+       u"/p/\u00C4pfel",
+       {"Birne", "\xC3\x84pfel", "\xC3\xBC"},
+       kMoving,
+       3},
+      {"table byte 0x80", u"/p/\xDC80", {"Alpha", "\x80", "\x87"}, kMoving, 3},
+      {"byte 0x87 beside 0x80", u"/p/\xDC87", {"Alpha", "\x80", "\x87"}, kLoopingBack, 1},
+      {"table byte in UTF-8", u"/p/\u010E", {"\xC4\x84", "\xC4\x8E"}, kLoopingBack, 1},
+      {"small non-ASCII", u"/p/\u00E4pfel", {"Birne", "\xC3\xA4pfel", "\xC3\xBC"}, kMoving, 3},
+      {"lowered small non-ASCII", u"/p/\u00E4PFEL", {"Birne", "\xC3\xA4pfel"}, kLoopingBack, 1},
 #endif
   };
   return cases;

@@ -309,17 +309,17 @@ TEST_F(ListingTest, PatternsAreCutTo256UnitsAndAFolderEndingListsTheFolder) {
     std::u16string given;
     std::u16string asked;
   } cases[] = {
-    {u"*.*", u"*.*"},
-    {u"C:", u"C:*.*"},
-    {u"C:\\Users\\", u"C:\\Users\\*.*"},
-    {u"C:\\Users", u"C:\\Users"},
-    {std::u16string(300, u'a'), std::u16string(256, u'a')},
-    {a255 + u"\\tail", a255 + u"\\*.*"},
-    {a255 + u"b\\", a255 + u"b"},
+      {u"*.*", u"*.*"},
+      {u"C:", u"C:*.*"},
+      {u"C:\\Users\\", u"C:\\Users\\*.*"},
+      {u"C:\\Users", u"C:\\Users"},
+      {std::u16string(300, u'a'), std::u16string(256, u'a')},
+      {a255 + u"\\tail", a255 + u"\\*.*"},
+      {a255 + u"b\\", a255 + u"b"},
 #if TAVREL_HOST_POSIX
-    {u"/home/", u"/home/*.*"},
+      {u"/home/", u"/home/*.*"},
 #else
-    {u"C:/Users/", u"C:/Users/"},
+      {u"C:/Users/", u"C:/Users/"},
 #endif
   };
   for (const auto& c : cases) {

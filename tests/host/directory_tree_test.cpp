@@ -60,22 +60,15 @@ protected:
 
   TempTree tree;
   const Names subdirectories_ = {
-    u"Alpha",
-    u"Beta",
-    u"G\u00e4mma \u00fcn\u00ef",
-    u"Link",
-    u"Empty",
+      u"Alpha",    u"Beta", u"G\u00e4mma \u00fcn\u00ef", u"Link", u"Empty",
 #if TAVREL_HOST_WINDOWS
-    u"ReadOnly",
+      u"ReadOnly",
 #endif
   };
   const Names hidden_ = {
-    u".hidden",
-    u"..odd",
-    u".x",
-    u".profile",
+      u".hidden", u"..odd", u".x", u".profile",
 #if TAVREL_HOST_WINDOWS
-    u"Secret",
+      u"Secret",
 #endif
   };
   const Names files_ = {u"file.txt", u"FileLink"};

@@ -128,15 +128,15 @@ TEST_F(TextFieldsTest, TheTwoRoutesAgreeOnAsciiOnly) {
     std::string leaf_side;
     std::string entry_side;
   } cases[] = {
-    {u"NEW Folder", "new folder", "new folder"},
+      {u"NEW Folder", "new folder", "new folder"},
 #if TAVREL_HOST_WINDOWS
-    {u"\u00C4pfel", "\xE4pfel", "\xC4pfel"},
-    {u"\u017D", "\x9E", "\x84"},
-    {u"\u20AC", "\x80", "\x87"},
+      {u"\u00C4pfel", "\xE4pfel", "\xC4pfel"},
+      {u"\u017D", "\x9E", "\x84"},
+      {u"\u20AC", "\x80", "\x87"},
 #else
-    {u"\u00C4pfel", "\xC3\xA4pfel", "\xC3\x84pfel"},
-    {u"\u010E", "\xC4\x8E", "\xC4\x84"},  // UTF-8 C4 8E holds a byte of the table
-    {u"\xDC80", "\x80", "\x87"},          // the raw byte 0x80
+      {u"\u00C4pfel", "\xC3\xA4pfel", "\xC3\x84pfel"},
+      {u"\u010E", "\xC4\x8E", "\xC4\x84"},  // UTF-8 C4 8E holds a byte of the table
+      {u"\xDC80", "\x80", "\x87"},          // the raw byte 0x80
 #endif
   };
   for (const auto& c : cases) {

@@ -66,7 +66,7 @@ bool SessionPresent(const Tool& tool) noexcept {
 }
 
 bool IsExecutableFile(const char* path) noexcept {
-  struct stat status {};
+  struct stat status{};
   return stat(path, &status) == 0 && S_ISREG(status.st_mode) && access(path, X_OK) == 0;
 }
 
@@ -116,7 +116,7 @@ const Tool* FindTool(char (&path)[PATH_MAX]) noexcept {
 // millisecond counts as one, so that the wait never ends early.
 int MillisecondsLeft(const timespec& deadline) noexcept {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  (void)clock_gettime(CLOCK_MONOTONIC, &now);  // the monotonic clock is always there
   const long long nanoseconds =
       ((static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000000) +
       (deadline.tv_nsec - now.tv_nsec);
@@ -125,7 +125,7 @@ int MillisecondsLeft(const timespec& deadline) noexcept {
 
 timespec DeadlineAfter(int milliseconds) noexcept {
   timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  (void)clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += milliseconds / 1000;
   deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
   if (deadline.tv_nsec >= 1000000000) {

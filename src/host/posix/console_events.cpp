@@ -27,7 +27,7 @@ void ForwardSignal(int signal_number) {
 
 bool InstallControlHandler(ConsoleHandlerRoutine routine) noexcept {
   console_routine = routine;
-  struct sigaction action {};
+  struct sigaction action{};
   action.sa_handler = ForwardSignal;
   sigemptyset(&action.sa_mask);
   const bool installed = sigaction(SIGINT, &action, nullptr) == 0 &&

@@ -36,7 +36,7 @@ std::uint32_t AttributesOf(int folder, const StreamEntry& entry) noexcept {
   bool directory = entry.type == DT_DIR;
   bool link = entry.type == DT_LNK;
   if (entry.type == DT_UNKNOWN) {
-    struct stat own {};
+    struct stat own{};
     if (fstatat(folder, entry.name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
       directory = S_ISDIR(own.st_mode);
       link = S_ISLNK(own.st_mode);
@@ -44,7 +44,7 @@ std::uint32_t AttributesOf(int folder, const StreamEntry& entry) noexcept {
   }
   if (link) {
     attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    struct stat target {};
+    struct stat target{};
     directory = fstatat(folder, entry.name, &target, 0) == 0 && S_ISDIR(target.st_mode);
   }
   if (directory) {

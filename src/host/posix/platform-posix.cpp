@@ -131,7 +131,8 @@ public:
   const char16_t* GetCommandLineW() noexcept override { return command_line; }
 
   std::uint32_t GetCurrentDirectoryW(std::uint32_t size, char16_t* buffer) noexcept override {
-    char* path = getcwd(nullptr, 0);
+    // A null buffer asks getcwd for one of the path's own size (glibc, BSD, macOS).
+    char* path = getcwd(nullptr, 0);  // NOLINT(clang-analyzer-unix.StdCLibraryFunctions)
     if (path == nullptr) {
       posix::SetLastErrorFromErrno();
       return 0;

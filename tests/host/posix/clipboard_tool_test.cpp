@@ -221,7 +221,7 @@ TEST_F(ClipboardTool, TheTextGoesOnlyThroughStandardInputAsBytes) {
 }
 
 TEST_F(ClipboardTool, SignalsTheCommandIgnoresAreAtTheirDefaultsInTheTool) {
-  struct sigaction pipe_action {};
+  struct sigaction pipe_action{};
   ASSERT_EQ(sigaction(SIGPIPE, nullptr, &pipe_action), 0);
   ASSERT_EQ(pipe_action.sa_handler, SIG_IGN) << "the layer ignores SIGPIPE for the command";
   InstallStandIn(tools.path(), "xclip", "");

@@ -56,7 +56,7 @@ protected:
 // The type that the stream gives, unless the file system leaves it
 // unknown, agrees with lstat.
 unsigned char TypeOf(const fs::path& path) {
-  struct stat status {};
+  struct stat status{};
   if (lstat(path.c_str(), &status) != 0) {
     return DT_UNKNOWN;
   }
@@ -114,7 +114,7 @@ TEST_F(DirectoryStreamTest, TheFolderDescriptorReachesTheEntries) {
   fs::create_directory(root / "inner");
   DirectoryStream* stream = OpenDirectoryStream(root.c_str());
   ASSERT_NE(stream, nullptr);
-  struct stat status {};
+  struct stat status{};
   EXPECT_EQ(fstatat(DirectoryStreamFolder(*stream), "inner", &status, AT_SYMLINK_NOFOLLOW), 0);
   EXPECT_TRUE(S_ISDIR(status.st_mode));
   CloseDirectoryStream(stream);
