@@ -4,6 +4,7 @@
 #   make uninstall  remove what make install put there, for the same PREFIX and DESTDIR
 #   make test       build both builds and run every test
 #   make build      build both builds and their tests without running anything
+#   make powershell install PowerShell 7 for the tests under build/tools
 #   make package    the Debian package and the Windows zip
 #   make sanitize   the POSIX build and its tests under ASan and UBSan
 #   make fuzz       each fuzz target for FUZZ_SECONDS seconds (default 60)
@@ -21,7 +22,7 @@ TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
 RELEASE_DIR := build/release
 
 .PHONY: all run build test lint format deps deps-run release clean
-.PHONY: install uninstall package sanitize fuzz bench
+.PHONY: install uninstall package sanitize fuzz bench powershell
 all: build
 
 # Each installs what is missing when run as root; otherwise it prints the
@@ -54,7 +55,23 @@ run: release
 	@echo "it replaces the clipboard's text with its cd command when a clipboard tool is there:"
 	@cd $(DEMO)/Beta && "$(CURDIR)/$(RELEASE_DIR)/tavrel"
 
-test: build lint
+# PowerShell 7 is not in Debian's archive: the tests run the one that
+# installs as a .NET tool, which needs the .NET SDK. (7.7.0 fails to
+# install that way.)
+PWSH_VERSION := 7.6.10
+powershell:
+	@if ! build/tools/pwsh -NoProfile -NonInteractive -Command exit 0 >/dev/null 2>&1; then \
+	  if ! command -v dotnet >/dev/null 2>&1; then \
+	    echo "The tests need PowerShell 7, which installs as a .NET tool: install the .NET SDK (dotnet) first, then run make again." >&2; \
+	    exit 1; \
+	  fi; \
+	  dotnet tool uninstall --tool-path build/tools PowerShell >/dev/null 2>&1 || :; \
+	  echo "Installing PowerShell $(PWSH_VERSION) under build/tools"; \
+	  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 \
+	    dotnet tool install --tool-path build/tools PowerShell --version $(PWSH_VERSION); \
+	fi
+
+test: build lint powershell
 	ctest --preset posix
 	ctest --preset windows
 	$(MAKE) sanitize

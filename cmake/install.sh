@@ -65,6 +65,8 @@ else
   echo "For fish, add this line to ~/.config/fish/config.fish:"
   echo "  source $fish_function"
 fi
+echo "For PowerShell, add this line to your profile (the file that \$PROFILE names):"
+echo "  . $prefix/share/tavrel/tavrel.ps1"
 case ":$PATH:" in
   *":$prefix/bin:"*) ;;
   *) echo "$prefix/bin is not on your PATH: add it, or run $prefix/bin/tavrel." ;;

@@ -1,10 +1,12 @@
 # What `make install` puts where, and the packages built from it:
 #   POSIX build:   bin/tavrel, the gzipped manual page, the shell function
 #                  for bash, zsh and dash under share/tavrel/, the one for
-#                  fish where fish finds it by itself, and the documents;
+#                  fish where fish finds it by itself, the PowerShell one
+#                  (tavrel.ps1) under share/tavrel/, and the documents;
 #                  a Debian package of them.
 #   Windows build: a zip of one folder for PATH: the batch file tavrel.cmd
-#                  that moves the command prompt, README.txt and LICENSE,
+#                  that moves the command prompt, tavrel.ps1 that defines
+#                  the PowerShell function, README.txt and LICENSE,
 #                  with the program in bin\tavrel.exe, where it does not
 #                  shadow the batch file (cmd prefers .exe to .cmd in one
 #                  folder).
@@ -17,6 +19,7 @@ include(GNUInstallDirs)
 if(TAVREL_HOST STREQUAL "windows")
   install(TARGETS tavrel RUNTIME DESTINATION bin)
   install(FILES shell/tavrel.cmd cmake/zip/README.txt LICENSE DESTINATION .)
+  install(FILES shell/tavrel.ps1 DESTINATION .)
 else()
   # Compressed without a name or time stamp, so that the same page gives
   # the same bytes.
@@ -34,6 +37,7 @@ else()
   install(FILES ${CMAKE_BINARY_DIR}/tavrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT tavrel)
   install(FILES shell/tavrel.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel COMPONENT tavrel)
+  install(FILES shell/tavrel.ps1 DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel COMPONENT tavrel)
   install(FILES shell/tavrel.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d
           COMPONENT tavrel)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tavrel)

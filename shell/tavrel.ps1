@@ -159,5 +159,17 @@ function tavrel {
         Write-Error "tavrel: PowerShell cannot enter a folder whose name holds a backslash; the location stays."
         return
     }
-    Set-Location -LiteralPath ([IO.Path]::Combine($parent, $name))
+    $target = [IO.Path]::Combine($parent, $name)
+    Set-Location -LiteralPath $target
+    if (-not $? -or $onWindows) {
+        return
+    }
+    # Off Windows PowerShell matches * and ? in a folder's name against
+    # the other names in its folder even for a literal path, and may land
+    # in one of those: then it goes back and says so.
+    $landed = (Get-Location).ProviderPath
+    if ($landed -cne $target) {
+        Set-Location -LiteralPath $here
+        Write-Error "tavrel: PowerShell entered $landed instead of $target; the location stays."
+    }
 }

@@ -54,6 +54,7 @@ LC_ALL=C sort >"$work/wanted" <<'LIST'
 -rw-r--r-- ./usr/share/fish/vendor_functions.d/tavrel.fish
 -rw-r--r-- ./usr/share/lintian/overrides/tavrel
 -rw-r--r-- ./usr/share/man/man1/tavrel.1.gz
+-rw-r--r-- ./usr/share/tavrel/tavrel.ps1
 -rw-r--r-- ./usr/share/tavrel/tavrel.sh
 LIST
 cmp -s "$work/files" "$work/wanted" ||

@@ -25,11 +25,14 @@ done
 # SEE ALSO leads to cd and to the shell functions' files; the line that
 # loads the function for bash, zsh and dash is shown.
 sed -n '/^SEE ALSO$/,$p' "$work/page" | tr -s ' \n' ' ' >"$work/see-also"
-for reference in "cd(1p)" /usr/share/tavrel/tavrel.sh /usr/share/fish/vendor_functions.d/tavrel.fish; do
+for reference in "cd(1p)" /usr/share/tavrel/tavrel.sh /usr/share/fish/vendor_functions.d/tavrel.fish \
+  /usr/share/tavrel/tavrel.ps1; do
   grep -qF -- "$reference" "$work/see-also" || fail "SEE ALSO does not name $reference"
 done
 grep -qxE ' +\. /usr/share/tavrel/tavrel\.sh' "$work/page" ||
   fail "the page does not show the line that loads the shell function"
+grep -qxE ' +\. /usr/share/tavrel/tavrel\.ps1' "$work/page" ||
+  fail "the page does not show the line that loads the PowerShell function"
 long=$(awk 'length > 80' "$work/page")
 [ -z "$long" ] || fail "lines wider than 80 columns: $long"
 

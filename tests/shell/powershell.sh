@@ -2,8 +2,9 @@
 # The PowerShell function against a real command on real trees:
 #   powershell.sh PWSH PROGRAM SHELL_FILES [GROUP...]
 # PWSH is PowerShell 7; PROGRAM the tavrel to run; SHELL_FILES the folder
-# that holds tavrel.ps1. GROUPs pick the cases (walk, names, usage, error,
-# status, arguments, symlink, leaks, terminal); all by default.
+# that holds tavrel.ps1. GROUPs pick the cases (walk, names, limits,
+# usage, error, status, arguments, symlink, leaks, terminal); all by
+# default.
 # shellcheck disable=SC2016 # names and arguments are literal text
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/powershell_session.sh"
@@ -11,7 +12,7 @@ pwsh=$1
 program=$(cd "$(dirname "$2")" && pwd -P)/$(basename "$2")
 shell_files=$(cd "$3" && pwd -P)
 shift 3
-groups=${*:-walk names usage error status arguments symlink leaks terminal}
+groups=${*:-walk names limits usage error status arguments symlink leaks terminal}
 require script iconv
 [ -x "$pwsh" ] || { echo "FAIL: $pwsh is not an executable" >&2; exit 1; }
 [ -x "$program" ] || { echo "FAIL: $program is not an executable" >&2; exit 1; }
@@ -56,7 +57,7 @@ group_walk() {
 # Names that PowerShell would expand, glob, split or parse, each walked
 # into and out of beside a plain sibling.
 hostile_names=(
-  'a $x' '$HOME' '$(New-Item pwned)' '`(New-Item pwned)' 'tick`s' '`' '[br]' '[ab]*' '*' '?'
+  'a $x' '$HOME' '$(New-Item pwned)' '`(New-Item pwned)' 'tick`s' '`' '[br]' '[ab]' '{x}' '?'
   "it's" "'''" '"quoted"' 'My Folder' ' lead' 'trail ' $'tab\there' '-x' '--' '-LiteralPath'
   '~' '@(1)' '%s' 'a;b&c|d' 'x)' ')(' 'Жук' 'Äpfel' '🙂 smile' $'line\nbreak' $'tail\n'
   $'cr\r' $')\r\n' $'x)\r\nMoving to next directory (y'
@@ -77,14 +78,36 @@ group_names() {
     ps_check "out of name $i $(printf %q "$name")" 2 "$out" "$parent/Base" 0
   done
   [ -z "$(find "$work" -name pwned)" ] || fail "a name was run as a command"
+}
 
-  # PowerShell off Windows reads a backslash as a separator: the function
-  # must not land in back/slash for a folder named back\slash.
-  parent=$work/names/backslash
-  mkdir -p "$parent/Base" "$parent/back\\slash" "$parent/back/slash"
-  ps_session "$parent/Base" 1
-  ps_check "backslash" 1 "$(moving 'back\slash')" "$parent/Base" 0
+# PowerShell off Windows reads a backslash in a path as a separator, and
+# matches * and ? in a name against the other names beside it even in a
+# literal path. Beside each such sibling stands a folder that PowerShell
+# could take for it: the function lands in the sibling or stays and says
+# why, and never lands elsewhere.
+group_limits() {
+  limit "$work/limits/1" back 'back\slash' back/slash
   grep -q backslash "$ps_results/1.err" || fail "backslash: the function did not say why it stayed"
+  limit "$work/limits/2" Base '*'
+  limit "$work/limits/3" 0 'a?c' abc
+  limit "$work/limits/4" 0 'a*' ab
+}
+
+# limit PARENT START NAME [DECOY] : from PARENT/START the command names
+# the sibling NAME; DECOY is another folder there.
+limit() {
+  local parent=$1 start=$1/$2 name=$3 what="limit $(printf %q "$3")"
+  mkdir -p "$start" "$parent/$name"
+  [ -z "${4-}" ] || mkdir -p "$parent/$4"
+  ps_session "$start" 1
+  grep -qF -- "($name)" "$ps_results/1.out" || fail "$what: the command named another sibling"
+  if [ ! -f "$ps_results/1.where" ]; then
+    fail "$what: the call did not return: $(cat "$ps_results/stdout")"
+  elif cmp -s "$ps_results/1.where" <(printf '%s\n' "$start"); then
+    [ -s "$ps_results/1.err" ] || fail "$what: the location stayed without a word"
+  elif ! cmp -s "$ps_results/1.where" <(printf '%s\n' "$parent/$name"); then
+    fail "$what: the location went to $(cat "$ps_results/1.where")"
+  fi
 }
 
 # Any argument text shows the usage screen, which passes through unchanged

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The README: it opens with make run and make test; its first screen (up
 # to the first section) covers what the command does, install, uninstall,
-# the shell function's line and Windows, and promises no set-up without
+# the shell functions' lines and Windows, and promises no set-up without
 # root; every make target it, the developers' guide or the manual page
 # names exists:
 #   readme.sh SOURCE_DIR
@@ -16,7 +16,7 @@ make test" ] || fail "the README does not open with make run and make test: $(ca
 
 sed -n '1,/^## /p' "$readme" >"$work/screen"
 for text in "Moving to next directory" "make install" "make uninstall" ". /usr/share/tavrel/tavrel.sh" \
-  "apt-get install" Windows fish; do
+  ". /usr/share/tavrel/tavrel.ps1" "apt-get install" Windows fish PowerShell; do
   grep -qF -- "$text" "$work/screen" || fail "the README's first screen does not mention $text"
 done
 grep -qi 'no root' "$readme" && fail "the README promises that no root is needed"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The Windows zip: built from the build tree with CPack and unpacked; one
-# folder for PATH with tavrel.cmd, README.txt and LICENSE, the program in
+# folder for PATH with tavrel.cmd, tavrel.ps1, README.txt and LICENSE, the program in
 # its bin folder. Run under Wine, the tavrel.exe in it passes the
 # navigation runs, and typing tavrel with the folder on PATH reaches the
 # batch file, which moves the prompt:
@@ -19,7 +19,7 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$package") || fail "the zip does not unpack"
 top=$work/unpacked/$(basename "$package" .zip)
 (cd "$work/unpacked" && find . -type f | LC_ALL=C sort) >"$work/files"
-printf '%s\n' "./$(basename "$top")/"{LICENSE,README.txt,bin/tavrel.exe,tavrel.cmd} >"$work/wanted"
+printf '%s\n' "./$(basename "$top")/"{LICENSE,README.txt,bin/tavrel.exe,tavrel.cmd,tavrel.ps1} >"$work/wanted"
 cmp -s "$work/files" "$work/wanted" || fail "the zip holds $(tr '\n' ' ' <"$work/files")"
 
 # The texts for Windows end every line with CR LF.

@@ -32,6 +32,7 @@ ps_command() {
     printf '%s\0' "$@" >"$arguments"
   fi
   ps_run=(env -i "PATH=$ps_bin:/usr/bin:/bin" "HOME=$work" LANG=C.UTF-8 TERM=xterm
+    POWERSHELL_TELEMETRY_OPTOUT=1 POWERSHELL_UPDATECHECK=Off
     "TAVREL_TEST_RESULTS=$ps_results" "TAVREL_TEST_START=$start" "TAVREL_TEST_STEPS=$steps"
     "TAVREL_TEST_INTEGRATION=$ps_integration" ${arguments:+"TAVREL_TEST_ARGUMENTS=$arguments"}
     ${ps_encoding:+"TAVREL_TEST_ENCODING=$ps_encoding"} ${ps_names:+TAVREL_TEST_NAMES=1}
