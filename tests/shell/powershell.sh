@@ -13,7 +13,7 @@ program=$(cd "$(dirname "$2")" && pwd -P)/$(basename "$2")
 shell_files=$(cd "$3" && pwd -P)
 shift 3
 groups=${*:-walk names limits usage error status arguments symlink leaks terminal}
-require script iconv
+require script
 [ -x "$pwsh" ] || { echo "FAIL: $pwsh is not an executable" >&2; exit 1; }
 [ -x "$program" ] || { echo "FAIL: $program is not an executable" >&2; exit 1; }
 work=$(cd "$work" && pwd -P)

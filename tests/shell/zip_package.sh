@@ -29,6 +29,9 @@ for text in README.txt tavrel.cmd; do
   crlf=$(grep -c $'\r$' "$top/$text")
   [ "$lines" -eq "$crlf" ] || fail "$text: $((lines - crlf)) of its $lines lines do not end in CR LF"
 done
+# Windows PowerShell 5.1 reads a script without a byte-order mark in the
+# ANSI code page: the PowerShell function is ASCII.
+LC_ALL=C grep -q '[^[:print:][:space:]]' "$top/tavrel.ps1" && fail "tavrel.ps1 holds bytes outside ASCII"
 
 # The packaged program, run from where it was unpacked, passes the same
 # navigation runs as the built one, the three-sibling walk first.
