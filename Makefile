@@ -20,6 +20,10 @@ TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
 
 RELEASE_DIR := build/release
 
+# No "Entering directory" lines from the builds that CMake's makefiles
+# run beneath this one.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all run build test lint format deps deps-run release clean
 .PHONY: install uninstall package sanitize fuzz bench
 all: build
