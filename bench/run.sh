@@ -124,12 +124,12 @@ for size in 10 1000 32768 100000; do
     windows_results=$(wine_harness "$rounds" "$warmup" \
       tavrel "$here" "$wine" "$windows/tavrel.exe" \; \
       floor "$here" "$wine" "$windows/bench_floor_win32.exe" \;)
-    against_win32_floor+=("$(awk -v t="$(awk '$1 == "tavrel" { print $2 }' <<<"$windows_results")" \
-      -v f="$(awk '$1 == "floor" { print $2 }' <<<"$windows_results")" \
-      'BEGIN { printf "%.2f", t / f }')x at $size")
   fi
   field() { awk -v c="$1" -v f="$2" '$1 == c { print $f }' <<<"$results"; }
   windows_field() { awk -v c="$1" -v f="$2" '$1 == c { print $f }' <<<"$windows_results"; }
+  if [[ -n $windows ]]; then
+    against_win32_floor+=("$(ratio "$(windows_field tavrel 2)" "$(windows_field floor 2)")x at $size")
+  fi
   floor=$(field floor 2)
   bash_start=$(field bash 2)
   against_ls+=("$(ratio "$(field tavrel 2)" "$(field ls 2)")x at $size")
