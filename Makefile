@@ -8,7 +8,7 @@
 #   make package    the Debian package and the Windows zip
 #   make sanitize   the POSIX build and its tests under ASan and UBSan
 #   make fuzz       each fuzz target for FUZZ_SECONDS seconds (default 60)
-#   make bench      build the release build with the benchmark programs and run them
+#   make bench      build the release build, the Windows program and the benchmark programs, and run them
 
 # What building and running the POSIX command needs; a clipboard tool is
 # optional and only named.
@@ -20,6 +20,10 @@ TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
             strace clang libclang-rt-dev lintian sway wl-clipboard tmux
 
 RELEASE_DIR := build/release
+
+# No "Entering directory" lines from the builds that CMake's makefiles
+# run beneath this one.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all run build test lint format deps deps-run release clean
 .PHONY: install uninstall package sanitize fuzz bench powershell
@@ -102,12 +106,15 @@ lint: deps
 	clang-format-19 --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 	clang-tidy-19 --quiet -p build/posix $$(git ls-files 'src/*.cpp' | grep -v '/windows/') 2>/dev/null
 
-# The release build, the whole-process timings over sibling trees and the
+# The release build and the Windows program, the whole-process timings
+# over sibling trees (the Windows program under Wine) and the
 # micro-benchmarks of the sort and the selection.
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
-	bench/run.sh build/bench
+	cmake --preset bench-windows
+	cmake --build --preset bench-windows
+	bench/run.sh build/bench build/bench-windows
 	build/bench/bench_micro --benchmark_min_time=0.2
 
 # The release build under PREFIX, staged under DESTDIR when that is given;

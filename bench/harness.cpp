@@ -4,11 +4,13 @@
 // alike. The children run with DISPLAY and WAYLAND_DISPLAY removed and
 // their output on /dev/null.
 //
-//   bench_harness ROUNDS WARMUP { LABEL FOLDER PROGRAM ARGUMENT... ; }...
+//   bench_harness [--time-only] ROUNDS WARMUP { LABEL FOLDER PROGRAM ARGUMENT... ; }...
 //
 // Prints one line per command: label, median, minimum and maximum in
 // microseconds, then the peak resident set in KiB and the page faults of
-// one more, untimed run. Both are read from /proc at the child's exit stop
+// one more, untimed run (0 and 0 with --time-only, for programs such as
+// Wine's loader, which executes further programs that the trace below
+// would not follow). Both are read from /proc at the child's exit stop
 // under ptrace: the peak is the high-water mark of the child's own address
 // space (a spawned child's rusage would also carry the harness's memory,
 // which the child shares until it executes the program), the faults are
@@ -164,14 +166,18 @@ Footprint Measure(const Command& command, std::vector<char*>& environment) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ROUNDS WARMUP { LABEL FOLDER PROGRAM ARG... ; }...\n", argv[0]);
+  const bool time_only = argc > 1 && std::strcmp(argv[1], "--time-only") == 0;
+  const int first = time_only ? 2 : 1;
+  if (argc < first + 3) {
+    std::fprintf(stderr,
+                 "usage: %s [--time-only] ROUNDS WARMUP { LABEL FOLDER PROGRAM ARG... ; }...\n",
+                 argv[0]);
     return 2;
   }
-  const int rounds = std::atoi(argv[1]);
-  const int warmup = std::atoi(argv[2]);
+  const int rounds = std::atoi(argv[first]);
+  const int warmup = std::atoi(argv[first + 1]);
   std::vector<Command> commands;
-  for (int k = 3; k + 2 < argc;) {
+  for (int k = first + 2; k + 2 < argc;) {
     Command command{argv[k], argv[k + 1], {}, {}};
     for (k += 2; k < argc && std::strcmp(argv[k], ";") != 0; ++k) {
       command.arguments.push_back(argv[k]);
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
     }
   }
   for (Command& command : commands) {
-    const Footprint footprint = Measure(command, environment);
+    const Footprint footprint = time_only ? Footprint{} : Measure(command, environment);
     std::vector<double>& m = command.micros;
     std::sort(m.begin(), m.end());
     const std::size_t n = m.size();

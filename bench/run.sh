@@ -2,11 +2,20 @@
 # The benchmark: makes sibling trees under a temporary folder, times the
 # installed build of tavrel, the floor, ls -f and a shell function over
 # each, and prints one table; then how tavrel compares with ls -f, and the
-# start-up comparison. BUILD is the bench preset's build folder. ROUNDS and
-# WARMUP set the runs per command; PIN=no leaves the runs unpinned.
+# start-up comparison. BUILD is the bench preset's build folder. Given
+# WINDOWS_BUILD, the bench-windows preset's, the table gets the Windows
+# columns: tavrel.exe and the Win32 floor, each started through wine in
+# one prefix whose server and desktop are kept running. ROUNDS and WARMUP
+# set the runs per command; PIN=no leaves the runs unpinned.
+#   run.sh BUILD [WINDOWS_BUILD]
 set -euo pipefail
 
-build=$(cd "${1:?usage: run.sh BUILD}" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD [WINDOWS_BUILD]}" && pwd)
+windows=""
+if [[ -n ${2-} ]]; then
+  windows=$(cd "$2" && pwd)
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${ROUNDS:-21}
 warmup=${WARMUP:-3}
 seed=20261211
@@ -30,6 +39,20 @@ if [[ ${PIN:-yes} != no ]]; then
 fi
 harness() { ${pin[@]+"${pin[@]}"} "$build/bench_harness" "$@"; }
 trap 'rm -rf "$root"' EXIT
+
+# The Windows runs: a fresh prefix, its server and desktop started once
+# and stopped at the end, and both programs started by wine with the same
+# environment, Wine's own messages off.
+wine_prefix=""
+if [[ -n $windows ]]; then
+  wine_prefix=$windows/wineprefix
+  trap 'rm -rf "$root"; "$source_dir/cmake/wine-prefix.sh" stop "$wine_prefix"' EXIT
+  "$source_dir/cmake/wine-prefix.sh" start "$wine_prefix" "$windows/bench_desktop_keeper.exe"
+fi
+wine_harness() {
+  WINEPREFIX=$wine_prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    WINEDLLOVERRIDES="mscoree,mshtml=" harness --time-only "$@"
+}
 
 # What a user would write instead: list the parent's subdirectories, sort
 # them, take the one after the current directory, wrapping round.
@@ -78,10 +101,12 @@ allocations() {
 ms() { awk -v u="$1" 'BEGIN { printf "%.2f", u / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-row='%-9s %-15s %10s %17s %8s %10s %7s %7s\n'
+row='%-9s %-15s %10s %17s %8s %10s %7s %7s %9s %8s\n'
 # shellcheck disable=SC2059
-printf "$row" siblings command "median ms" "min-max ms" "x floor" "peak RSS" faults allocs
+printf "$row" siblings command "median ms" "min-max ms" "x floor" "peak RSS" faults allocs \
+  "wine ms" "wine x"
 against_ls=()
+against_win32_floor=()
 for size in 10 1000 32768 100000; do
   tree="$root/s$size"
   middle=$("$build/bench_make_tree" "$tree" "$size" "$seed")
@@ -93,7 +118,18 @@ for size in 10 1000 32768 100000; do
     function "$here" "$(command -v bash)" --norc --noprofile -c "$next_sibling" \; \
     bash "$here" "$(command -v bash)" --norc --noprofile -c : \;)
   allocs=$(allocations "$here")
+  windows_results=""
+  if [[ -n $windows ]]; then
+    wine=$(command -v wine)
+    windows_results=$(wine_harness "$rounds" "$warmup" \
+      tavrel "$here" "$wine" "$windows/tavrel.exe" \; \
+      floor "$here" "$wine" "$windows/bench_floor_win32.exe" \;)
+  fi
   field() { awk -v c="$1" -v f="$2" '$1 == c { print $f }' <<<"$results"; }
+  windows_field() { awk -v c="$1" -v f="$2" '$1 == c { print $f }' <<<"$windows_results"; }
+  if [[ -n $windows ]]; then
+    against_win32_floor+=("$(ratio "$(windows_field tavrel 2)" "$(windows_field floor 2)")x at $size")
+  fi
   floor=$(field floor 2)
   bash_start=$(field bash 2)
   against_ls+=("$(ratio "$(field tavrel 2)" "$(field ls 2)")x at $size")
@@ -105,6 +141,12 @@ for size in 10 1000 32768 100000; do
     peak="$(field $command 5) KiB"
     faults=$(field $command 6)
     count=""
+    wine_median=""
+    wine_ratio=""
+    if [[ -n $windows_results && ($command == tavrel || $command == floor) ]]; then
+      wine_median=$(ms "$(windows_field $command 2)")
+      wine_ratio=$(ratio "$(windows_field $command 2)" "$(windows_field floor 2)")
+    fi
     case $command in
       tavrel) count=$allocs ;;
       ls) label="ls -f" ;;
@@ -118,15 +160,22 @@ for size in 10 1000 32768 100000; do
     esac
     # shellcheck disable=SC2059
     printf "$row" "$size" "$label" "$(ms "$median")" "$(ms "$low")-$(ms "$high")" \
-      "$(ratio "$median" "$floor")" "$peak" "$faults" "$count"
+      "$(ratio "$median" "$floor")" "$peak" "$faults" "$count" "$wine_median" "$wine_ratio"
   done
   rm -rf "$tree"
 done
 echo "* minus bash's own start-up (bash -c :, median $(ms "$bash_start") ms at the last size)"
+if [[ -n $windows ]]; then
+  echo "wine: tavrel.exe and the Win32 floor (bench/floor-win32.c), each started through wine"
+  echo "in one prefix with its server and desktop kept running; their median, and the ratio to the floor's."
+fi
 echo
 (
   IFS=,
   echo "tavrel against ls -f .., median over median:${against_ls[*]/#/ }"
+  if [[ -n $windows ]]; then
+    echo "tavrel.exe against the Win32 floor under Wine, median over median:${against_win32_floor[*]/#/ }"
+  fi
 )
 
 echo

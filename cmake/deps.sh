@@ -3,7 +3,8 @@
 #   deps.sh PURPOSE PACKAGE...
 # As root it installs the missing ones with apt-get and says which; as
 # anyone else it prints the apt-get line to run and fails, since
-# installing packages needs root. Off Debian (no dpkg-query) it names the
+# installing packages needs root: through sudo where there is one,
+# otherwise through su as root. Off Debian (no dpkg-query) it names the
 # packages and goes on: the build itself says what is missing.
 set -eu
 purpose=$1
@@ -27,8 +28,13 @@ if [ "$(id -u)" = 0 ]; then
   apt-get update -qq
   # shellcheck disable=SC2086 # one word per package
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing </dev/null
-else
+elif command -v sudo >/dev/null 2>&1; then
   echo "Packages for $purpose are not installed. Install them, then run make again:" >&2
   echo "  sudo apt-get install $missing" >&2
+  exit 1
+else
+  echo "Packages for $purpose are not installed. Install them as root (su asks for" >&2
+  echo "root's password), then run make again:" >&2
+  echo "  su -c 'apt-get install $missing'" >&2
   exit 1
 fi

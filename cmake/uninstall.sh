@@ -1,9 +1,11 @@
 #!/bin/sh
 # make uninstall: removes what make install put under PREFIX, staged under
 # DESTDIR, as listed in its share/tavrel/installed: the files, then the
-# folders it created, deepest first, each only when it is empty. Only
-# paths under PREFIX are touched, whatever the list says: an earlier
-# install wrongly listed its own work file as /list.
+# folders it created, deepest first, each only when it is empty; PREFIX
+# itself and the folders above it among them, where the install created
+# them. Only files under PREFIX and folders on the way to them are
+# touched, whatever the list says: an earlier install wrongly listed its
+# own work file as /list.
 #   uninstall.sh PREFIX [DESTDIR]
 set -eu
 prefix=${1%/}
@@ -17,11 +19,13 @@ fi
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 cp "$manifest" "$list"
-# The entries of kind $1 that lie under PREFIX.
+# The entries of kind $1 that lie under PREFIX, and for folders also
+# PREFIX and the folders above it.
 entries() {
   sed -n "s/^$1 //p" "$list" | while IFS= read -r path; do
-    case $path in
-      "$prefix"/*) printf '%s\n' "$path" ;;
+    case $1:$path in
+      ?:"$prefix"/* | d:"$prefix") printf '%s\n' "$path" ;;
+      d:/*) case $prefix in "${path%/}"/*) printf '%s\n' "$path" ;; esac ;;
     esac
   done
 }

@@ -1,7 +1,8 @@
 // The sort of sibling names: the sorted part is in the order that the
 // partition procedure, written out plainly, gives it (ties included), it
-// is in UpperFoldedOrder and a permutation of what it held, and the rest
-// is untouched.
+// is in UpperFoldedOrder (bytes compared unsigned after folding a to z
+// onto A to Z, a prefix before the longer name) and a permutation of what
+// it held, and the rest is untouched.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

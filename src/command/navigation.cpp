@@ -15,9 +15,10 @@ namespace {
 
 // The byte form of the listed name, or of the first one after it that has
 // one; the empty text once the listing has ended. A name that does not
-// convert (under UTF-8, one holding an unpaired surrogate) is passed over:
-// stored in any other form it would be printed, pasted and entered as a
-// name that is not its own.
+// convert (under UTF-8, one holding an unpaired surrogate; any name when
+// there is no storage for its bytes) is passed over: stored in any other
+// form it would be printed, pasted and entered as a name that is not its
+// own.
 ByteString CarriedName(WideString listed, DirEntryInfo& record) noexcept {
   while (!listed.empty()) {
     ByteString name = FromWide(listed);

@@ -10,8 +10,8 @@
 
 namespace tavrel {
 
-// The most sibling names the command stores: SiblingNames has bounds 1 to
-// MaxSiblings.
+// The most sibling names the command stores: its one array, of the
+// sibling names, has bounds 1 to MaxSiblings.
 inline constexpr std::int32_t MaxSiblings = 32768;
 
 class ByteStringArray;

@@ -1,6 +1,8 @@
 // The record of the most recent failure, and the guarded way of making a
 // system call: critical-error dialogs off, last-error code cleared before
-// the call and read after it.
+// the call and read after it. A service makes a call through GuardedCall
+// wherever it judges the call by the last-error code; a call whose result
+// alone says whether it worked, or that cannot fail, is made directly.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,13 @@
-// The seam between the host services and the operating system. Platform
-// has one member for each system operation that the services call: the
-// Windows operations under their own names, and the storage requests. The
-// Windows layer forwards each to the real API; the POSIX layer gives the
-// same observable results over POSIX calls. System() is the one the
-// services call: the build's native layer, or a fake that a test has put
-// in its place with PlatformOverride.
+// The seam between the host services and the operating system. The
+// services are written against the Windows operations they are defined
+// by, and Platform has one member for each of them, under its Windows name
+// and with its Windows contract, plus the storage requests. The Windows
+// layer forwards each to the real API. The POSIX layer stands in for those
+// operations with the same observable results over POSIX calls, which lets
+// the command's own code run natively on Linux, and be failed there call
+// by call. System() is the one the services call: the build's native
+// layer, or a fake that a test has put in its place with
+// PlatformOverride.
 #pragma once
 
 #include <cstddef>

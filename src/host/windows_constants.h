@@ -16,7 +16,6 @@ inline constexpr std::intptr_t INVALID_HANDLE_VALUE = -1;
 inline constexpr std::uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;
 inline constexpr std::uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;
 inline constexpr std::uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
-inline constexpr std::uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 #endif
 
 #ifndef CF_UNICODETEXT

@@ -150,7 +150,7 @@ TEST_F(ArrayTest, CreationGivesTheBoundsAndEmptyElements) {
   EXPECT_EQ(ErrorState(), 0);
 }
 
-TEST_F(ArrayTest, SiblingNamesIsOneZeroFilledBlockObtainedAtOnce) {
+TEST_F(ArrayTest, TheSiblingArrayIsOneZeroFilledBlockObtainedAtOnce) {
   StoragePlatform platform;
   const PlatformOverride use(platform);
   ByteStringArray names;
@@ -380,7 +380,7 @@ TEST_F(SortTest, TheCountDecidesWhichElementsMove) {
   EXPECT_EQ(ErrorState(), 0);
 }
 
-TEST_F(SortTest, CountZeroOnEmptySiblingNamesChangesNothingVisible) {
+TEST_F(SortTest, CountZeroOnAnEmptySiblingArrayChangesNothingVisible) {
   ByteStringArray names;
   CreateArray(names, 1, MaxSiblings);
   SortAscending(names, 0);

@@ -91,8 +91,12 @@ TEST_F(TreeListingTest, TheRunsSelectionGivesExactlyTheVisibleSubdirectories) {
     EXPECT_EQ(std::u16string(record.cFileName), text);
     const std::uint32_t attributes = record.dwFileAttributes;
     EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0U) << ::testing::PrintToString(text);
+#if TAVREL_HOST_WINDOWS
+    // The system's attribute word comes whole, bits that nothing reads
+    // included: a link is a reparse point.
     EXPECT_EQ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, text == u"Link")
         << ::testing::PrintToString(text);
+#endif
   }
   EXPECT_EQ(listed, subdirectories_);
   EXPECT_TRUE(IsZero(record));

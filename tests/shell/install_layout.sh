@@ -5,7 +5,9 @@
 # loads the shell function, and the installed tavrel and shell functions
 # walk three siblings; uninstall then leaves the DESTDIR exactly as it
 # was, also after a second install over the first; uninstall with nothing
-# installed fails and says so:
+# installed fails and says so. Into a PREFIX that does not exist yet,
+# uninstall also removes the folders that install created for it, and
+# only those:
 #   install_layout.sh SOURCE_DIR
 . "$(dirname "$0")/../support/checks.sh"
 source_dir=$1
@@ -84,6 +86,23 @@ check_prefix() {
     fail "[$prefix] make uninstall with nothing installed does not say so: $(cat "$work/uninstall.log")"
 }
 
+# A PREFIX that install creates, two levels of it, in a folder that was
+# there before and empty: uninstall takes both levels away and leaves
+# that folder.
+check_new_prefix() {
+  local prefix=/opt/new/tavrel stage=$work/new-stage
+  mkdir -p "$stage/opt"
+  snapshot "$stage" >"$work/before"
+  make -s -C "$source_dir" install PREFIX="$prefix" DESTDIR="$stage" >"$work/install.log" 2>&1 ||
+    fail "[new $prefix] make install failed: $(cat "$work/install.log")"
+  [ -x "$stage$prefix/bin/tavrel" ] || fail "[new $prefix] bin/tavrel is not installed"
+  make -s -C "$source_dir" uninstall PREFIX="$prefix" DESTDIR="$stage" >"$work/uninstall.log" 2>&1 ||
+    fail "[new $prefix] make uninstall failed: $(cat "$work/uninstall.log")"
+  snapshot "$stage" >"$work/after"
+  cmp -s "$work/before" "$work/after" ||
+    fail "[new $prefix] make uninstall did not restore the DESTDIR: $(diff "$work/before" "$work/after" | tr '\n' ' ')"
+}
+
 # make run runs the release build in its demo tree, not in the checkout.
 if env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$source_dir" run >"$work/run.log" 2>&1; then
   grep -qF "Moving to next directory (Gamma)" "$work/run.log" ||
@@ -95,5 +114,6 @@ fi
 for prefix in /opt/tavrel-test "/opt/tavrel test's prefix"; do
   check_prefix "$prefix"
 done
+check_new_prefix
 
 finish

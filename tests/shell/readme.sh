@@ -1,5 +1,6 @@
 #!/bin/bash
-# The README: it opens with make run and make test; its first screen (up
+# The README: it opens with the line that installs make, as root, then
+# make run and make test; its first screen (up
 # to the first section) covers what the command does, install, uninstall,
 # the shell functions' lines and Windows, and promises no set-up without
 # root; every make target it, the developers' guide or the manual page
@@ -11,8 +12,10 @@ readme=$source_dir/README.md
 
 # The first code block, the first thing after the title.
 awk 'NR > 1 && /^```/ { if (open) exit; open = 1; next } open' "$readme" >"$work/first"
-[ "$(cut -d' ' -f1-2 "$work/first")" = "make run
-make test" ] || fail "the README does not open with make run and make test: $(cat "$work/first")"
+head -n 1 "$work/first" | grep -qE '^apt-get install make .*as root' ||
+  fail "the README does not open with installing make as root: $(cat "$work/first")"
+[ "$(tail -n +2 "$work/first" | cut -d' ' -f1-2)" = "make run
+make test" ] || fail "the README does not go on with make run and make test: $(cat "$work/first")"
 
 sed -n '1,/^## /p' "$readme" >"$work/screen"
 for text in "Moving to next directory" "make install" "make uninstall" ". /usr/share/tavrel/tavrel.sh" \

@@ -23,11 +23,12 @@ bool IsDotEntry(const char* name) noexcept {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// The attribute word of one entry. A name beginning with "." is hidden, as
-// shells and file managers hide it; "." and ".." name the folder and its
-// parent, and are plain directories as on Windows. There is no system
-// attribute. A symbolic link is a reparse point, and a directory as well
-// when it resolves to one; an entry of unknown type is looked at first.
+// The attribute word of one entry: the bits that a listing's selection
+// reads, and no others. A name beginning with "." is hidden, as shells and
+// file managers hide it; "." and ".." name the folder and its parent, and
+// are plain directories as on Windows. There is no system attribute. A
+// symbolic link is a directory when it resolves to one; an entry of
+// unknown type is looked at first.
 std::uint32_t AttributesOf(int folder, const StreamEntry& entry) noexcept {
   std::uint32_t attributes = 0;
   if (entry.name[0] == '.' && !IsDotEntry(entry.name)) {
@@ -43,14 +44,13 @@ std::uint32_t AttributesOf(int folder, const StreamEntry& entry) noexcept {
     }
   }
   if (link) {
-    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     struct stat target{};
     directory = fstatat(folder, entry.name, &target, 0) == 0 && S_ISDIR(target.st_mode);
   }
   if (directory) {
     attributes |= FILE_ATTRIBUTE_DIRECTORY;
   }
-  return attributes != 0 ? attributes : 0x80;  // FILE_ATTRIBUTE_NORMAL
+  return attributes;
 }
 
 constexpr std::uint32_t kAsciiBlock = 8;
@@ -111,9 +111,10 @@ bool PutAsciiName(const std::uint8_t* name, std::uint32_t length, char16_t* out)
   return true;
 }
 
-// Fills the find data for one entry: its attributes and its long name in
-// UTF-16. Times, sizes and the short name stay zero: nothing reads them.
-// False when the name does not fit the record's 260 units.
+// Fills the find data for one entry: its attribute word and its long name
+// in UTF-16, all that a listing reads. The times, sizes and short name,
+// which nothing reads, are left as they were. False when the name does
+// not fit the record's 260 units.
 bool Describe(const DirectoryStream& stream, const StreamEntry& entry,
               DirEntryInfo& data) noexcept {
   const auto* name = reinterpret_cast<const std::uint8_t*>(entry.name);
@@ -132,9 +133,6 @@ bool Describe(const DirectoryStream& stream, const StreamEntry& entry,
     }
     data.cFileName[units] = u'\0';
   }
-  // The fields before the name are zero; the short name is empty.
-  std::memset(&data, 0, offsetof(DirEntryInfo, cFileName));
-  std::memset(&data.cAlternateFileName, 0, sizeof data.cAlternateFileName);
   data.dwFileAttributes = AttributesOf(DirectoryStreamFolder(stream), entry);
   return true;
 }

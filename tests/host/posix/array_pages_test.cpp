@@ -1,4 +1,5 @@
-// The block of SiblingNames is large (32,768 slots); a listing of a few
+// The block of the command's array of sibling names is large (32,768
+// slots, one per index from 1 to MaxSiblings); a listing of a few
 // names must not bring all of its pages in, since each page brought in
 // costs a fault, and these faults once were most of a short run's time.
 #include <sys/mman.h>

@@ -21,8 +21,6 @@ using testing::Native;
 using testing::TempTree;
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kNormal = 0x80;
-
 class PosixDirectoryLayerTest : public DirectoryTest {
 protected:
   Platform& layer = NativePlatform();
@@ -50,6 +48,8 @@ protected:
   std::uint32_t code = 0;
 };
 
+// The attribute word holds the hidden and directory bits that a selection
+// reads, and nothing else: a plain file or a link to one has none.
 TEST_F(PosixDirectoryLayerTest, AttributesComeFromTheNameAndTheTypeBehindLinks) {
   tree.Folder("Alpha");
   tree.Folder(".config");
@@ -64,13 +64,12 @@ TEST_F(PosixDirectoryLayerTest, AttributesComeFromTheNameAndTheTypeBehindLinks) 
       {u"..", FILE_ATTRIBUTE_DIRECTORY},
       {u"Alpha", FILE_ATTRIBUTE_DIRECTORY},
       {u".config", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
-      {u"notes.txt", kNormal},
+      {u"notes.txt", 0},
       {u".profile", FILE_ATTRIBUTE_HIDDEN},
-      {u"ToAlpha", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
-      {u".ToAlpha",
-       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN},
-      {u"ToNotes", FILE_ATTRIBUTE_REPARSE_POINT},
-      {u"Dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+      {u"ToAlpha", FILE_ATTRIBUTE_DIRECTORY},
+      {u".ToAlpha", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+      {u"ToNotes", 0},
+      {u"Dangling", 0},
   };
   EXPECT_EQ(Entries(Native(tree.root() / "*.*")), expected);
 }
