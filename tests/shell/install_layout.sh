@@ -37,7 +37,7 @@ check_prefix() {
     echo "./list"
     printf '.%s\n' "$prefix"/{bin/tavrel,share/doc/tavrel/LICENSE,share/doc/tavrel/README.md} \
       "$prefix"/{share/fish/vendor_functions.d/tavrel.fish,share/man/man1/tavrel.1.gz} \
-      "$prefix"/{share/tavrel/installed,share/tavrel/tavrel.sh}
+      "$prefix"/share/tavrel/{installed,tavrel.sh,tavrel.elv,tavrel.xsh,tavrel.csh}
   } | LC_ALL=C sort >"$work/wanted"
   cmp -s "$work/files" "$work/wanted" ||
     fail "[$prefix] installed files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
@@ -45,6 +45,12 @@ check_prefix() {
     fail "[$prefix] make install does not end with the line for bash, zsh and dash: $(cat "$work/install.log")"
   grep -qxF "  source $prefix/share/fish/vendor_functions.d/tavrel.fish" "$work/install.log" ||
     fail "[$prefix] make install does not say how fish loads its function from a prefix fish does not search"
+  local line
+  for line in "  var tavrel~ = (eval (slurp < $prefix/share/tavrel/tavrel.elv))" \
+    "  source $prefix/share/tavrel/tavrel.xsh" \
+    "  alias tavrel 'source $prefix/share/tavrel/tavrel.csh tavrel \\!*'"; do
+    grep -qxF -- "$line" "$work/install.log" || fail "[$prefix] make install does not print: $line"
+  done
 
   local root=$stage$prefix
   zcat "$root/share/man/man1/tavrel.1.gz" | cmp -s - "$source_dir/man/tavrel.1" ||
@@ -54,6 +60,10 @@ check_prefix() {
       fail "[$prefix] the installed tavrel and bash function do not walk three siblings"
     bash "$here/shell_integration.sh" fish "$root/bin/tavrel" "$root/share/fish/vendor_functions.d" walk ||
       fail "[$prefix] the installed tavrel and fish function do not walk three siblings"
+    for shell in elvish xonsh tcsh; do
+      bash "$here/shell_integration.sh" "$shell" "$root/bin/tavrel" "$root/share/tavrel" walk ||
+        fail "[$prefix] the installed tavrel and $shell integration do not walk three siblings"
+    done
   else
     fail "[$prefix] bin/tavrel is not executable"
   fi
