@@ -50,7 +50,7 @@ tavrel() {
   # (C2 80 to C2 9F) are shown as ?, one for each character.
   if [ -t 1 ]; then
     tavrel_shown="$(printf '%s' "$tavrel_name" | LC_ALL=C tr '\000-\037\177' '?' |
-      LC_ALL=C sed "s/$(printf '\302')[$(printf '\200')-$(printf '\237')]/?/g")"
+      LC_ALL=C awk '{ gsub(/\302[\200-\237]/, "?"); printf "%s", $0 }')"
     printf '%s%s%s' "${tavrel_output%"$tavrel_name$tavrel_end"}" "$tavrel_shown" \
       "$tavrel_end" || :
   else
