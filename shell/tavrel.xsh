@@ -31,10 +31,11 @@ def _tavrel_define():
     control = re.compile(rb"[\x00-\x1f\x7f]|\xc2[\x80-\x9f]")
 
     def to_terminal(spec):
-        # xonsh hands the alias a pipe of its own and copies from it, so
+        # xonsh hands the alias a pipe of its own and copies from it, and
+        # its sys.stdout stands for that pipe in the alias's thread, so
         # where the output lands is read from the command's redirection:
-        # none, or a file the user named, at the end of the pipeline and
-        # not captured.
+        # none (the shell's own standard output, descriptor 1), or a file
+        # the user named, at the end of the pipeline and not captured.
         if spec is None:
             return False
         if not spec.last_in_pipeline or spec.captured not in ("hiddenobject", False):
@@ -42,7 +43,7 @@ def _tavrel_define():
         target = spec.stdout
         if target is not None and isinstance(getattr(target, "name", None), str):
             return target.isatty()
-        return sys.stdout.isatty()
+        return os.isatty(1)
 
     def tavrel(args, stdin=None, stdout=None, stderr=None, spec=None):
         stdout = stdout or sys.stdout

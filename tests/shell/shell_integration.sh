@@ -440,6 +440,25 @@ group_terminal() {
       fail "terminal $(printf %q "$name"): a control byte reached the terminal"
     fi
   done
+  [ "$shell" = xonsh ] && xonsh_prompt
+}
+
+# At xonsh's prompt the alias's thread has a stand-in for sys.stdout, not
+# the terminal: typed there, tavrel must still show the name safely.
+xonsh_prompt() {
+  local p=$work/prompt name=${terminal_names[0]}
+  mkdir -p "$p/Base" "$p/$name"
+  printf '%s\n' '$PROMPT = ""' '$TITLE = ""' "source '$integration'" tavrel \
+    "pwd -P >'$work/prompt.where'" exit |
+    (cd "$p/Base" && env -i "PATH=$bin:/usr/bin:/bin" "HOME=$work/home" LC_ALL=C.UTF-8 TERM=dumb \
+      timeout 120 script -qfec "stty -opost; exec xonsh --no-rc -i --shell-type=readline" \
+      /dev/null) >"$work/prompt.out" 2>&1
+  grep -aqF "Looping back to start (${terminal_names[1]})" "$work/prompt.out" ||
+    fail "xonsh prompt: the line is not on the terminal: $(show <"$work/prompt.out")"
+  LC_ALL=C grep -aqF "$name" "$work/prompt.out" && fail "xonsh prompt: the name reached the terminal as it is"
+  printf '%s\n' "$p/$name" >"$work/directory"
+  cmp -s "$work/prompt.where" "$work/directory" ||
+    fail "xonsh prompt: the shell is in $(show <"$work/prompt.where" 2>&1)"
 }
 
 for group in $groups; do
