@@ -16,14 +16,15 @@
 # as ?, so that a name cannot drive the terminal; to a file or a pipe the
 # output goes unchanged.
 #
-# A name can hold anything but / and NUL, which tcsh cannot take in from a
-# command's output, so sh reads the output from a file and writes the
-# sibling's path back as a tcsh assignment, quoted for tcsh: the name in
-# single quotes, each ' and ! outside them after a backslash, each line end
-# inside them after a backslash.
+# tcsh's back-quotes split a command's output and drop its line ends, and a
+# name may hold any byte but / and NUL, so sh reads the output from a file
+# and writes the sibling's path back as a tcsh assignment: in single
+# quotes, each ' and ! outside them after a backslash, each line end inside
+# them after a backslash. Commands that a user may have aliased are
+# quoted.
 
 set tavrel_status = 1
-set tavrel_work = "`mktemp -d`"
+set tavrel_work = "`\mktemp -d`"
 if ( $status == 0 ) then
   # tcsh drops empty words from a list it expands, so the arguments go to
   # the program one by one, as NUL-ended strings through xargs, which runs
@@ -31,12 +32,12 @@ if ( $status == 0 ) then
   set tavrel_index = 2
   : > "$tavrel_work/arguments"
   while ( $tavrel_index <= $#argv )
-    /usr/bin/env printf "%s\0" "$argv[$tavrel_index]" >> "$tavrel_work/arguments"
+    \printf "%s\0" "$argv[$tavrel_index]" >> "$tavrel_work/arguments"
     @ tavrel_index++
   end
-  xargs -0 /bin/sh -c '"$@" >"$0/output"; echo $? >"$0/status"' "$tavrel_work" tavrel \
+  \xargs -0 /bin/sh -c '"$@" >"$0/output"; echo $? >"$0/status"' "$tavrel_work" tavrel \
     < "$tavrel_work/arguments"
-  set tavrel_status = "`cat "$tavrel_work/status"`"
+  if ( -e "$tavrel_work/status" ) set tavrel_status = "`\cat "$tavrel_work/status"`"
   /bin/sh -c '\
     export LC_ALL=C\
     work=$1\
@@ -95,8 +96,9 @@ else
   set argv = ( $tavrel_status )
 endif
 unset tavrel_work tavrel_status tavrel_target tavrel_index
-# A one-line if would expand $argv[2] even when there is none.
+# A one-line if would expand $argv[2] even when there is none. chdir is
+# cd under the name that users do not alias (a quoted \cd is no builtin).
 if ( $#argv == 2 ) then
-  cd $argv[2]:q
+  chdir $argv[2]:q
 endif
 ( exit $argv[1] )

@@ -13,6 +13,7 @@
 # the name is shown as ?, so that a name cannot drive the terminal; to a
 # file or a pipe the output goes unchanged.
 
+use builtin
 use re
 use str
 
@@ -47,9 +48,10 @@ put {|@args|
 
   # elvish's cd goes straight to the system, which resolves ".."
   # physically: a folder entered through a symbolic link still reaches the
-  # sibling the command chose.
+  # sibling the command chose. The builtin one, even where rc.elv defined a
+  # function cd before loading this.
   if $moved {
-    cd ../$name
+    builtin:cd ../$name
   }
   if (not-eq $failure $nil) {
     fail $failure

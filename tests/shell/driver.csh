@@ -11,6 +11,8 @@ set results = $TAVREL_TEST_RESULTS:q
 set step = 0
 set code = 0
 cd $TAVREL_TEST_START:q
+# Users alias cd to show where they are; the alias must not stand in the way.
+alias cd 'echo "an alias named cd ran" > /dev/stderr; ( exit 97 )'
 if ( $?TAVREL_TEST_NAMES ) then
   ( set; echo; alias ) | sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)[[:space:]].*/\1/p' | sort -u > $results:q/names.before
 endif

@@ -6,6 +6,8 @@
 # through a pipe.
 var results = $E:TAVREL_TEST_RESULTS
 cd $E:TAVREL_TEST_START
+# A function named cd, defined before the line, must not stand in the way.
+fn cd {|@a| fail 'a function named cd ran' }
 var tavrel~ = (eval (slurp < $E:TAVREL_TEST_INTEGRATION))
 for step [(range 1 (+ $E:TAVREL_TEST_STEPS 1))] {
   var record = $results/$step
