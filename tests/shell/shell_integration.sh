@@ -440,25 +440,38 @@ group_terminal() {
       fail "terminal $(printf %q "$name"): a control byte reached the terminal"
     fi
   done
-  [ "$shell" = xonsh ] && xonsh_prompt
+  prompt_session
 }
 
-# At xonsh's prompt the alias's thread has a stand-in for sys.stdout, not
-# the terminal: typed there, tavrel must still show the name safely.
-xonsh_prompt() {
-  local p=$work/prompt name=${terminal_names[0]}
+# Typed at the shell's prompt, where xonsh gives the alias's thread a
+# stand-in for sys.stdout and tcsh substitutes history, tavrel still shows
+# the name safely and enters it. Lines to type for xonsh, tcsh and elvish.
+prompt_session() {
+  local p=$work/prompt name=$'!b\e]0;PWNED\a\e[31mred $HOME' shown='!b?]0;PWNED??[31mred $HOME'
+  local -a lines start
+  case $shell in
+    xonsh)
+      start=(xonsh --no-rc -i --shell-type=readline)
+      lines=('$PROMPT = ""' '$TITLE = ""' "source '$integration'") ;;
+    tcsh)
+      start=(tcsh -f -i)
+      lines=("alias tavrel 'source $integration tavrel \\!*'") ;;
+    elvish)
+      start=(elvish -norc)
+      lines=("var tavrel~ = (eval (slurp < '$integration'))") ;;
+    *) return ;;
+  esac
   mkdir -p "$p/Base" "$p/$name"
-  printf '%s\n' '$PROMPT = ""' '$TITLE = ""' "source '$integration'" tavrel \
-    "pwd -P >'$work/prompt.where'" exit |
+  rm -f "$work/prompt.where"
+  printf '%s\n' "${lines[@]}" tavrel "/bin/pwd -P >'$work/prompt.where'" exit |
     (cd "$p/Base" && env -i "PATH=$bin:/usr/bin:/bin" "HOME=$work/home" LC_ALL=C.UTF-8 TERM=dumb \
-      timeout 120 script -qfec "stty -opost; exec xonsh --no-rc -i --shell-type=readline" \
-      /dev/null) >"$work/prompt.out" 2>&1
-  grep -aqF "Looping back to start (${terminal_names[1]})" "$work/prompt.out" ||
-    fail "xonsh prompt: the line is not on the terminal: $(show <"$work/prompt.out")"
-  LC_ALL=C grep -aqF "$name" "$work/prompt.out" && fail "xonsh prompt: the name reached the terminal as it is"
+      timeout 120 script -qfec "stty -opost; exec ${start[*]}" /dev/null) >"$work/prompt.out" 2>&1
+  grep -aqF "Looping back to start ($shown)" "$work/prompt.out" ||
+    fail "at the prompt: the line is not on the terminal: $(show <"$work/prompt.out")"
+  LC_ALL=C grep -aqF $'PWNED\a' "$work/prompt.out" && fail "at the prompt: the name reached the terminal as it is"
   printf '%s\n' "$p/$name" >"$work/directory"
   cmp -s "$work/prompt.where" "$work/directory" ||
-    fail "xonsh prompt: the shell is in $(show <"$work/prompt.where" 2>&1)"
+    fail "at the prompt: the shell is in $(show <"$work/prompt.where" 2>&1)"
 }
 
 for group in $groups; do
