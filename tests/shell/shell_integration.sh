@@ -445,27 +445,52 @@ group_terminal() {
 
 # Typed at the shell's prompt, where xonsh gives the alias's thread a
 # stand-in for sys.stdout and tcsh substitutes history, tavrel still shows
-# the name safely and enters it. Lines to type for xonsh, tcsh and elvish.
+# the name safely and enters it. A shell may drop what is typed ahead
+# while it sets up the terminal, so each line is typed once its prompt
+# (READY>, set by the first line, which is typed again until it shows) is
+# there.
 prompt_session() {
   local p=$work/prompt name=$'!b\e]0;PWNED\a\e[31mred $HOME' shown='!b?]0;PWNED??[31mred $HOME'
-  local -a lines start
+  local start setup
   case $shell in
     xonsh)
-      start=(xonsh --no-rc -i --shell-type=readline)
-      lines=('$PROMPT = ""' '$TITLE = ""' "source '$integration'") ;;
+      start="xonsh --no-rc -i --shell-type=readline"
+      setup="\$TITLE = ''; \$PROMPT = 'RE' 'ADY> '; source '$integration'" ;;
     tcsh)
-      start=(tcsh -f -i)
-      lines=("alias tavrel 'source $integration tavrel \\!*'") ;;
+      start="tcsh -f -i"
+      setup="set prompt = 'RE''ADY> '; alias tavrel 'source $integration tavrel \\!*'" ;;
     elvish)
-      start=(elvish -norc)
-      lines=("var tavrel~ = (eval (slurp < '$integration'))") ;;
+      start="elvish -norc"
+      setup="set edit:prompt = { put RE'ADY> ' }; set edit:rprompt = { }; var tavrel~ = (eval (slurp < '$integration'))" ;;
     *) return ;;
   esac
   mkdir -p "$p/Base" "$p/$name"
-  rm -f "$work/prompt.where"
-  printf '%s\n' "${lines[@]}" tavrel "/bin/pwd -P >'$work/prompt.where'" exit |
-    (cd "$p/Base" && env -i "PATH=$bin:/usr/bin:/bin" "HOME=$work/home" LC_ALL=C.UTF-8 TERM=dumb \
-      timeout 120 script -qfec "stty -opost; exec ${start[*]}" /dev/null) >"$work/prompt.out" 2>&1
+  rm -f "$work/prompt.where" "$work/prompt.in"
+  mkfifo "$work/prompt.in"
+  (cd "$p/Base" && exec env -i "PATH=$bin:/usr/bin:/bin" "HOME=$work/home" LC_ALL=C.UTF-8 TERM=dumb \
+    timeout 120 script -qfec "stty -opost; exec $start" /dev/null) \
+    <"$work/prompt.in" >"$work/prompt.out" 2>&1 &
+  local typing
+  exec {typing}>"$work/prompt.in"
+  prompts() { LC_ALL=C grep -aoF 'READY> ' "$work/prompt.out" | wc -l; }
+  # type_line LINE [AGAIN] : types LINE, again each second with AGAIN,
+  # until one more prompt shows; at most a minute.
+  type_line() {
+    local seen tries=0
+    seen=$(prompts)
+    printf '%s\n' "$1" >&"$typing"
+    while [ "$(prompts)" -le "$seen" ] && [ "$tries" -lt 600 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+      [ -n "${2-}" ] && [ $((tries % 10)) -eq 0 ] && printf '%s\n' "$1" >&"$typing"
+    done
+  }
+  type_line "$setup" again
+  type_line tavrel
+  type_line "/bin/pwd -P >'$work/prompt.where'"
+  printf 'exit\n' >&"$typing"
+  exec {typing}>&-
+  wait
   grep -aqF "Looping back to start ($shown)" "$work/prompt.out" ||
     fail "at the prompt: the line is not on the terminal: $(show <"$work/prompt.out")"
   LC_ALL=C grep -aqF $'PWNED\a' "$work/prompt.out" && fail "at the prompt: the name reached the terminal as it is"
