@@ -17,7 +17,8 @@ RUN_PACKAGES := cmake make g++
 TEST_PACKAGES := googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix \
             wine wine64 clang-format-19 clang-tidy-19 xvfb xclip xsel \
             zsh fish man-db groff-base dpkg-dev file libbenchmark-dev valgrind \
-            strace clang libclang-rt-dev lintian sway wl-clipboard tmux
+            strace clang libclang-rt-dev lintian sway wl-clipboard tmux \
+            elvish xonsh tcsh bsdutils
 
 RELEASE_DIR := build/release
 

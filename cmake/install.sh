@@ -55,6 +55,12 @@ echo "Installed tavrel under $destdir$prefix."
 echo "To let bash, zsh or dash follow tavrel into the sibling, add this line to"
 echo "~/.bashrc, ~/.zshrc or the file that \$ENV names:"
 echo "  . $functions"
+echo "For elvish, add this line to ~/.config/elvish/rc.elv:"
+echo "  var tavrel~ = (eval (slurp < $prefix/share/tavrel/tavrel.elv))"
+echo "For xonsh, add this line to ~/.xonshrc:"
+echo "  source $prefix/share/tavrel/tavrel.xsh"
+echo "For tcsh, add this line to ~/.tcshrc:"
+printf '%s\n' "  alias tavrel 'source $prefix/share/tavrel/tavrel.csh tavrel \\!*'"
 # fish says whether it searches that folder; its configuration folder is
 # a throwaway one, which it may create.
 if command -v fish >/dev/null 2>&1 &&

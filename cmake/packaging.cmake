@@ -1,8 +1,9 @@
 # What `make install` puts where, and the packages built from it:
 #   POSIX build:   bin/tavrel, the gzipped manual page, the shell function
-#                  for bash, zsh and dash under share/tavrel/, the one for
-#                  fish where fish finds it by itself, the PowerShell one
-#                  (tavrel.ps1) under share/tavrel/, and the documents;
+#                  for bash, zsh and dash and those for elvish, xonsh,
+#                  tcsh and PowerShell (tavrel.ps1) under share/tavrel/,
+#                  the one for fish where fish finds it by itself, and the
+#                  documents;
 #                  a Debian package of them.
 #   Windows build: a zip of one folder for PATH: the batch file tavrel.cmd
 #                  that moves the command prompt, tavrel.ps1 that defines
@@ -36,8 +37,8 @@ else()
   install(TARGETS tavrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tavrel)
   install(FILES ${CMAKE_BINARY_DIR}/tavrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT tavrel)
-  install(FILES shell/tavrel.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel COMPONENT tavrel)
-  install(FILES shell/tavrel.ps1 DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel COMPONENT tavrel)
+  install(FILES shell/tavrel.sh shell/tavrel.elv shell/tavrel.xsh shell/tavrel.csh
+                shell/tavrel.ps1 DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrel COMPONENT tavrel)
   install(FILES shell/tavrel.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d
           COMPONENT tavrel)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tavrel)
@@ -70,7 +71,8 @@ to the next sibling directory in alphabetical order, wrapping round after\n\
 the last. It prints the sibling it chose and puts a change-directory\n\
 command for it on the clipboard. A shell function moves the shell itself:\n\
 fish loads its own by itself; for bash, zsh and dash, source\n\
-/usr/share/tavrel/tavrel.sh from the shell's start-up file.")
+/usr/share/tavrel/tavrel.sh from the shell's start-up file; elvish, xonsh\n\
+and tcsh have theirs beside it.")
   # The run-time libraries that the program links, worked out from the
   # binary.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -11,20 +11,32 @@
 # unchanged and, when the command has moved to a sibling directory, moves
 # the shell into the same sibling. The name is read from the command's
 # line; the clipboard is left alone. Its status is the command's, or that
-# of the change of directory when that fails.
+# of the change of directory when that fails. On a terminal each control
+# character of the name is shown as ?, so that a name cannot drive the
+# terminal; to a file or a pipe the output goes unchanged.
 
 function tavrel --description 'Move to the next sibling directory'
     set -l output (command tavrel $argv | string collect --no-trim-newlines)
     set -l command_status $pipestatus[1]
-    printf '%s' $output
 
     # The whole output is the line: a name may hold line ends of its own.
-    # The capture group sets the local variable of the same name.
+    # The capture groups set the local variables of the same names.
+    set -l prefix
     set -l name
-    string match --quiet --regex -- \
-        '(?s)\A(?:Moving to next directory|Looping back to start) \((?<name>.+)\)\r\n\z' \
-        "$output"
-    or return $command_status
+    if not string match --quiet --regex -- \
+            '(?s)\A(?<prefix>(?:Moving to next directory|Looping back to start) \()(?<name>.+)\)\r\n\z' \
+            "$output"
+        printf '%s' $output
+        return $command_status
+    end
+
+    # On a terminal the name's C0 controls, DEL and C1 controls are shown
+    # as ?, one for each character.
+    if isatty stdout
+        printf '%s%s)\r\n' $prefix (string replace --all --regex -- '[\x00-\x1f\x7f-\x9f]' '?' $name | string collect)
+    else
+        printf '%s' $output
+    end
 
     # The command went up from its physical directory, so the sibling is
     # found from the physical parent: a folder entered through a symbolic

@@ -11,11 +11,13 @@
 # unchanged and, when the command has moved to a sibling directory, moves
 # the shell into the same sibling. The name is read from the command's
 # line; the clipboard is left alone. Its status is the command's, or that
-# of the change of directory when that fails.
+# of the change of directory when that fails. On a terminal each control
+# character of the name is shown as ?, so that a name cannot drive the
+# terminal; to a file or a pipe the output goes unchanged.
 
 # shellcheck shell=sh disable=SC3043 # local: bash, zsh and dash all have it
 tavrel() {
-  local tavrel_output tavrel_status tavrel_name tavrel_end
+  local tavrel_output tavrel_status tavrel_name tavrel_end tavrel_shown
   tavrel_status=0
   # The x after the output keeps the line end, which a command
   # substitution would strip; the status is carried out of it by exit.
@@ -26,8 +28,6 @@ tavrel() {
     exit "$tavrel_status"
   )" || tavrel_status=$?
   tavrel_output="${tavrel_output%x}"
-  # Like the command itself, a failed write does not stop the move.
-  printf '%s' "$tavrel_output" || :
 
   # The whole output is the line: a name may hold line ends of its own.
   # Every expansion is quoted, also where sh would not need it, so that
@@ -40,9 +40,22 @@ tavrel() {
     "Looping back to start ("?*"$tavrel_end")
       tavrel_name="${tavrel_output#"Looping back to start ("}" ;;
     *)
+      printf '%s' "$tavrel_output" || :
       return "$tavrel_status" ;;
   esac
   tavrel_name="${tavrel_name%"$tavrel_end"}"
+
+  # Like the command itself, a failed write does not stop the move. On a
+  # terminal the name's C0 controls, DEL and the C1 controls in UTF-8
+  # (C2 80 to C2 9F) are shown as ?, one for each character.
+  if [ -t 1 ]; then
+    tavrel_shown="$(printf '%s' "$tavrel_name" | LC_ALL=C tr '\000-\037\177' '?' |
+      LC_ALL=C awk '{ gsub(/\302[\200-\237]/, "?"); printf "%s", $0 }')"
+    printf '%s%s%s' "${tavrel_output%"$tavrel_name$tavrel_end"}" "$tavrel_shown" \
+      "$tavrel_end" || :
+  else
+    printf '%s' "$tavrel_output" || :
+  fi
 
   # The command went up from its physical directory, so ".." is resolved
   # physically here too (-P): a folder entered through a symbolic link

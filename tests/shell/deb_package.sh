@@ -54,8 +54,11 @@ LC_ALL=C sort >"$work/wanted" <<'LIST'
 -rw-r--r-- ./usr/share/fish/vendor_functions.d/tavrel.fish
 -rw-r--r-- ./usr/share/lintian/overrides/tavrel
 -rw-r--r-- ./usr/share/man/man1/tavrel.1.gz
+-rw-r--r-- ./usr/share/tavrel/tavrel.csh
+-rw-r--r-- ./usr/share/tavrel/tavrel.elv
 -rw-r--r-- ./usr/share/tavrel/tavrel.ps1
 -rw-r--r-- ./usr/share/tavrel/tavrel.sh
+-rw-r--r-- ./usr/share/tavrel/tavrel.xsh
 LIST
 cmp -s "$work/files" "$work/wanted" ||
   fail "packaged files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
@@ -93,6 +96,10 @@ if [ -x "$root/bin/tavrel" ]; then
     fail "the packaged tavrel and bash function do not walk three siblings"
   bash "$here/shell_integration.sh" fish "$root/bin/tavrel" "$root/share/fish/vendor_functions.d" walk ||
     fail "the packaged tavrel and fish function do not walk three siblings"
+  for shell in elvish xonsh tcsh; do
+    bash "$here/shell_integration.sh" "$shell" "$root/bin/tavrel" "$root/share/tavrel" walk ||
+      fail "the packaged tavrel and $shell integration do not walk three siblings"
+  done
 fi
 # fish loads the function from the data folders' vendor_functions.d by
 # itself, with an empty home and no configuration.

@@ -3,6 +3,8 @@
 # with the driver's arguments, recording after each call what it printed,
 # its status and where the shell is. With TAVREL_TEST_NAMES set it also
 # lists the shell's names before the integration file and after the calls.
+# With TAVREL_TEST_TERMINAL set the output goes to the terminal instead of
+# a file, with TAVREL_TEST_PIPE through a pipe.
 set -l results $TAVREL_TEST_RESULTS
 set -l step 0
 set -l code 0
@@ -20,7 +22,13 @@ set -q TAVREL_TEST_NAMES; and __tavrel_test_names >$results/names.before
 source $TAVREL_TEST_INTEGRATION
 while test $step -lt $TAVREL_TEST_STEPS
     set step (math $step + 1)
-    tavrel $argv >$results/$step.out 2>$results/$step.err
+    if set -q TAVREL_TEST_TERMINAL
+        tavrel $argv 2>$results/$step.err
+    else if set -q TAVREL_TEST_PIPE
+        tavrel $argv 2>$results/$step.err | cat >$results/$step.out
+    else
+        tavrel $argv >$results/$step.out 2>$results/$step.err
+    end
     set code $status
     printf '%s\n' $code >$results/$step.status
     printf '%s\n' $PWD >$results/$step.pwd

@@ -5,7 +5,9 @@
 # or dash, after the shell options of the run. With TAVREL_TEST_CD_FUNCTION
 # set, a function named cd stands in the way of the shell's own; with
 # TAVREL_TEST_NAMES set, the shell's names are listed before the
-# integration file and after the calls.
+# integration file and after the calls. With TAVREL_TEST_TERMINAL set the
+# output goes to the terminal instead of a file, with TAVREL_TEST_PIPE
+# through a pipe.
 # shellcheck shell=sh disable=SC1090,SC3044 # compgen runs in bash only
 results=$TAVREL_TEST_RESULTS
 step=0
@@ -44,7 +46,13 @@ fi
 while [ "$step" -lt "$TAVREL_TEST_STEPS" ]; do
   step=$((step + 1))
   # A failing call ends a shell run with set -e here, with its status.
-  tavrel "$@" >"$results/$step.out" 2>"$results/$step.err"
+  if [ -n "${TAVREL_TEST_TERMINAL-}" ]; then
+    tavrel "$@" 2>"$results/$step.err"
+  elif [ -n "${TAVREL_TEST_PIPE-}" ]; then
+    tavrel "$@" 2>"$results/$step.err" | cat >"$results/$step.out"
+  else
+    tavrel "$@" >"$results/$step.out" 2>"$results/$step.err"
+  fi
   code=$?
   record "$code"
 done

@@ -39,7 +39,7 @@ check_prefix() {
     echo "./list"
     printf '.%s\n' "$prefix"/{bin/tavrel,share/doc/tavrel/LICENSE,share/doc/tavrel/README.md} \
       "$prefix"/{share/fish/vendor_functions.d/tavrel.fish,share/man/man1/tavrel.1.gz} \
-      "$prefix"/{share/tavrel/installed,share/tavrel/tavrel.ps1,share/tavrel/tavrel.sh}
+      "$prefix"/share/tavrel/{installed,tavrel.sh,tavrel.elv,tavrel.xsh,tavrel.csh,tavrel.ps1}
   } | LC_ALL=C sort >"$work/wanted"
   cmp -s "$work/files" "$work/wanted" ||
     fail "[$prefix] installed files differ: $(diff "$work/wanted" "$work/files" | tr '\n' ' ')"
@@ -49,6 +49,12 @@ check_prefix() {
     fail "[$prefix] make install does not say how fish loads its function from a prefix fish does not search"
   grep -qxF "  . $prefix/share/tavrel/tavrel.ps1" "$work/install.log" ||
     fail "[$prefix] make install does not give the line for PowerShell's profile"
+  local line
+  for line in "  var tavrel~ = (eval (slurp < $prefix/share/tavrel/tavrel.elv))" \
+    "  source $prefix/share/tavrel/tavrel.xsh" \
+    "  alias tavrel 'source $prefix/share/tavrel/tavrel.csh tavrel \\!*'"; do
+    grep -qxF -- "$line" "$work/install.log" || fail "[$prefix] make install does not print: $line"
+  done
 
   local root=$stage$prefix
   zcat "$root/share/man/man1/tavrel.1.gz" | cmp -s - "$source_dir/man/tavrel.1" ||
@@ -60,6 +66,10 @@ check_prefix() {
       fail "[$prefix] the installed tavrel and fish function do not walk three siblings"
     bash "$here/powershell.sh" "$source_dir/build/tools/pwsh" "$root/bin/tavrel" "$root/share/tavrel" walk ||
       fail "[$prefix] the installed tavrel and PowerShell function do not walk three siblings"
+    for shell in elvish xonsh tcsh; do
+      bash "$here/shell_integration.sh" "$shell" "$root/bin/tavrel" "$root/share/tavrel" walk ||
+        fail "[$prefix] the installed tavrel and $shell integration do not walk three siblings"
+    done
   else
     fail "[$prefix] bin/tavrel is not executable"
   fi

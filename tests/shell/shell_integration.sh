@@ -1,17 +1,18 @@
 #!/bin/bash
 # The shell function against a real command on real trees:
 #   shell_integration.sh SHELL PROGRAM SHELL_FILES [GROUP...]
-# SHELL is bash, zsh, dash or fish; PROGRAM the tavrel to run; SHELL_FILES
-# the folder that holds tavrel.sh and tavrel.fish. GROUPs pick the cases
-# (walk, symlink, names, usage, error, status, strict, leaks, clipboard);
-# all by default.
+# SHELL is bash, zsh, dash, fish, elvish, xonsh or tcsh; PROGRAM the
+# tavrel to run; SHELL_FILES the folder that holds the shell's integration
+# file (tavrel.sh, .fish, .elv, .xsh or .csh). GROUPs pick the cases (walk,
+# symlink, names, usage, error, status, strict, leaks, clipboard,
+# terminal); all by default.
 # shellcheck disable=SC1003,SC2016 # names and arguments are literal text
 set -u
 shell=$1
 program=$2
 shell_files=$(cd "$3" && pwd -P)
 shift 3
-groups=${*:-walk symlink names usage error status strict leaks clipboard}
+groups=${*:-walk symlink names usage error status strict leaks clipboard terminal}
 here=$(cd "$(dirname "$0")" && pwd -P)
 failures=0
 passes=0
@@ -42,6 +43,9 @@ install -m 755 "$here/stand_in_tavrel.sh" "$work/stand-in-bin/tavrel"
 
 case $shell in
   fish) integration=$shell_files/tavrel.fish ;;
+  elvish) integration=$shell_files/tavrel.elv ;;
+  xonsh) integration=$shell_files/tavrel.xsh ;;
+  tcsh) integration=$shell_files/tavrel.csh ;;
   *) integration=$shell_files/tavrel.sh ;;
 esac
 
@@ -56,13 +60,16 @@ esac
 CR=$'\r'
 NL=$'\n'
 mode=plain
+output=file
 bin=$work/bin
 names_wanted=
 declare -a extra_env=()
 
 # session START STEPS [ARGUMENT...] : runs a new shell in START that calls
 # tavrel STEPS times; the records of call N are $results/N.*, and the
-# shell's own exit code is $session_code.
+# shell's own exit code is $session_code. With output=terminal the calls
+# print to a pseudo-terminal, whose raw bytes are $results/terminal; with
+# output=pipe, through a pipe into $results/N.out.
 session() {
   local start=$1 steps=$2 strict=
   shift 2
@@ -75,16 +82,41 @@ session() {
     "TAVREL_TEST_INTEGRATION=$integration" ${names_wanted:+TAVREL_TEST_NAMES=1}
     ${strict:+TAVREL_TEST_CD_FUNCTION=1}
     "${extra_env[@]}")
+  local -a command
   case $shell in
-    fish)
-      "${environment[@]}" fish --no-config "$here/driver.fish" "$@" </dev/null
+    fish) command=(fish --no-config "$here/driver.fish" "$@") ;;
+    elvish) command=(elvish -norc "$here/driver.elv" "$@") ;;
+    # xonsh's and tcsh's drivers leave errors where the shell's own go.
+    xonsh) command=(sh -c 'exec xonsh --no-rc "$@" 2>"$TAVREL_TEST_RESULTS/1.err"' xonsh
+      "$here/driver.xsh" "$@") ;;
+    # tcsh's errors, those of cd among them, go where its own go. The
+    # arguments come in single quotes, each ' as '\'', for its eval.
+    tcsh)
+      local argument quoted=
+      for argument in "$@"; do
+        quoted+="'${argument//\'/\'\\\'\'}' "
+      done
+      environment+=("TAVREL_TEST_ARGUMENTS=$quoted")
+      command=(sh -c 'exec tcsh -f "$@" 2>"$TAVREL_TEST_RESULTS/1.err"' tcsh "$here/driver.csh")
       ;;
     *)
       local options=
       [ -n "$strict" ] && options=$strict_options
-      "${environment[@]}" "$shell" -c "$options"'
-        . "$TAVREL_TEST_DRIVER"' tavrel-test "$@" </dev/null
+      command=("$shell" -c "$options"'
+        . "$TAVREL_TEST_DRIVER"' tavrel-test "$@")
       ;;
+  esac
+  case $output in
+    terminal)
+      # No output processing: the bytes written are the bytes recorded.
+      printf '#!/bin/bash\nstty -opost\nexec %s\n' "$(printf '%q ' "${command[@]}")" \
+        >"$work/on-terminal"
+      chmod +x "$work/on-terminal"
+      "${environment[@]}" TAVREL_TEST_TERMINAL=1 script -qfec "$work/on-terminal" /dev/null \
+        </dev/null >"$results/terminal"
+      ;;
+    pipe) "${environment[@]}" TAVREL_TEST_PIPE=1 "${command[@]}" </dev/null ;;
+    *) "${environment[@]}" "${command[@]}" </dev/null ;;
   esac
   session_code=$?
 }
@@ -95,15 +127,16 @@ extra_env+=("TAVREL_TEST_DRIVER=$TAVREL_TEST_DRIVER")
 show() { od -An -c | tr -s ' \n' ' ' | head -c 400; }
 
 # check_step WHAT N OUTPUT_FILE DIRECTORY STATUS : call N printed exactly
-# the bytes of OUTPUT_FILE, returned STATUS and left the shell in
-# DIRECTORY (a physical path, which $PWD must show as well). STATUS
-# "nonzero" stands for any failure.
+# the bytes of OUTPUT_FILE (not looked at on a terminal), returned STATUS
+# and left the shell in DIRECTORY (a physical path, which $PWD must show as
+# well). STATUS "nonzero" stands for any failure.
 check_step() {
   local what=$1 n=$2 expected_output=$3 directory=$4 status=$5
   local before=$failures
   if [ ! -f "$results/$n.status" ]; then
-    # A strict shell ends with the status of a failing call.
-    if [ "$mode" = strict ] && [ "$status" != 0 ] && [ "$session_code" -ne 0 ] &&
+    # A strict shell ends with the status of a failing call; tcsh ends a
+    # script at a failed cd, as it does at its own.
+    if { [ "$mode" = strict ] || [ "$shell" = tcsh ]; } && [ "$status" != 0 ] && [ "$session_code" -ne 0 ] &&
       { [ "$status" = nonzero ] || [ "$session_code" -eq "$status" ]; }; then
       cmp -s "$results/$n.out" "$expected_output" 2>/dev/null || fail "$what: printed $(show <"$results/$n.out")"
       [ "$failures" -eq "$before" ] && passes=$((passes + 1))
@@ -112,7 +145,7 @@ check_step() {
     fail "$what: call $n did not return (shell exit code $session_code): $(cat "$results/"*.err 2>/dev/null)"
     return
   fi
-  cmp -s "$results/$n.out" "$expected_output" ||
+  [ "$output" = terminal ] || cmp -s "$results/$n.out" "$expected_output" ||
     fail "$what: call $n printed $(show <"$results/$n.out"), wanted $(show <"$expected_output")"
   local returned
   returned=$(cat "$results/$n.status")
@@ -182,7 +215,8 @@ hostile_names=(
   '%s%n%%' 'x)' '(' ')' ')(' 'a b)' 'Äpfel' '日本' $'\xf0\x9f\x93\x81'
   $'\xff\xfe' $'caf\xe9' $'\xef\x9b\xbf' $'line\nbreak' $'tail\n' $'\nhead'
   $'car\rriage' $'cr\r' $')\r\n' $'x)\r\nMoving to next directory (y'
-  $'\x01' $'\x1b[31mred'
+  $'\x01' $'\x1b[31mred' $'b\e]0;PWNED\a\e[31mred' $'c1 \xc2\x9b2J' $'del\x7f' '-x'
+  '!bang' '$HOME x'
 )
 group_names() {
   local i=0 name parent base
@@ -281,7 +315,7 @@ group_status() {
 # The same cases in a shell run with set -e and set -u, and where a
 # function named cd has been defined.
 group_strict() {
-  [ "$shell" = fish ] && return
+  case $shell in fish | elvish | xonsh | tcsh) return ;; esac
   mode=strict
   group_walk
   group_symlink
@@ -295,6 +329,9 @@ group_strict() {
 # Sourcing the file and using the function adds the function and nothing
 # else: no variable, alias or helper function.
 group_leaks() {
+  # elvish's line assigns its one variable itself; the file's own names
+  # stay in the namespace of its eval.
+  [ "$shell" = elvish ] && return
   local l=$work/leaks
   mkdir -p "$l/Alpha" "$l/Beta"
   names_wanted=1
@@ -303,8 +340,13 @@ group_leaks() {
   check_step "leaks: there" 1 "$(moving Beta)" "$l/Beta" 0
   check_step "leaks: back" 2 "$(looping Alpha)" "$l/Alpha" 0
   # dash has no way to list its functions: only its variables are compared.
+  # tcsh lists its variables and aliases by name alone.
   local added wanted="function tavrel "
-  [ "$shell" = dash ] && wanted=
+  case $shell in
+    dash) wanted= ;;
+    xonsh) wanted="alias tavrel " ;;
+    tcsh) wanted="tavrel " ;;
+  esac
   added=$(LC_ALL=C comm -13 "$results/names.before" "$results/names.after" | tr '\n' ' ')
   [ "$added" = "$wanted" ] || fail "leaks: added [$added], wanted [$wanted]"
   [ -s "$results/names.before" ] || fail "leaks: no names listed"
@@ -346,6 +388,115 @@ group_clipboard() {
   kill "$x_server"
   wait "$x_server" 2>/dev/null
   x_server=
+}
+
+# Each name beside Base, with what a terminal must show of it: every
+# control character (C0, DEL, C1 in UTF-8) as ?, all else as it is.
+terminal_names=(
+  $'b\e]0;PWNED\a\e[31mred' 'b?]0;PWNED??[31mred'
+  $'c1 \xc2\x9b2J' 'c1 ?2J'
+  $'del\x7f' 'del?'
+  $'line\nbreak\rcr\r\n' 'line?break?cr??'
+  $'\x01\x1f x' '?? x'
+  $'nb\xc2\xa0sp\xc2\x9f \xff' $'nb\xc2\xa0sp? \xff'
+)
+# On a terminal the function shows the name that way and still enters the
+# exact folder; through a pipe every byte of the name comes out as it is
+# (where the shell moves then is not looked at: sh runs a function in a
+# pipeline in a subshell).
+group_terminal() {
+  if ! command -v script >/dev/null 2>&1; then
+    fail "terminal: script is not installed"
+    return
+  fi
+  local i name shown parent into out
+  for ((i = 0; i < ${#terminal_names[@]}; i += 2)); do
+    name=${terminal_names[i]} shown=${terminal_names[i + 1]}
+    parent=$work/terminal/$i
+    mkdir -p "$parent/Base" "$parent/$name"
+    if sorts_before Base "$name"; then
+      into=$(moving "$name") out=$(looping Base)
+      printf 'Moving to next directory (%s)\r\nLooping back to start (Base)\r\n' "$shown" \
+        >"$work/screen"
+    else
+      into=$(looping "$name") out=$(moving Base)
+      printf 'Looping back to start (%s)\r\nMoving to next directory (Base)\r\n' "$shown" \
+        >"$work/screen"
+    fi
+    output=pipe
+    session "$parent/Base" 1
+    cmp -s "$results/1.out" "$into" ||
+      fail "pipe $(printf %q "$name"): printed $(show <"$results/1.out"), wanted $(show <"$into")"
+    output=terminal
+    session "$parent/Base" 2
+    check_step "terminal: into $(printf %q "$name")" 1 "$into" "$parent/$name" 0
+    check_step "terminal: out of $(printf %q "$name")" 2 "$out" "$parent/Base" 0
+    output=file
+    cmp -s "$results/terminal" "$work/screen" ||
+      fail "terminal $(printf %q "$name"): showed $(show <"$results/terminal"), wanted $(show <"$work/screen")"
+    # Whatever the screen shows, no control byte but the line ends' CR LF.
+    if LC_ALL=C sed 's/\r$//' "$results/terminal" | LC_ALL=C grep -q '[[:cntrl:]]' ||
+      LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$results/terminal"; then
+      fail "terminal $(printf %q "$name"): a control byte reached the terminal"
+    fi
+  done
+  prompt_session
+}
+
+# Typed at the shell's prompt, where xonsh gives the alias's thread a
+# stand-in for sys.stdout and tcsh substitutes history, tavrel still shows
+# the name safely and enters it. A shell may drop what is typed ahead
+# while it sets up the terminal, so each line is typed once its prompt
+# (READY>, set by the first line, which is typed again until it shows) is
+# there.
+prompt_session() {
+  local p=$work/prompt name=$'!b\e]0;PWNED\a\e[31mred $HOME' shown='!b?]0;PWNED??[31mred $HOME'
+  local start setup
+  case $shell in
+    xonsh)
+      start="xonsh --no-rc -i --shell-type=readline"
+      setup="\$TITLE = ''; \$PROMPT = 'RE' 'ADY> '; source '$integration'" ;;
+    tcsh)
+      start="tcsh -f -i"
+      setup="set prompt = 'RE''ADY> '; alias tavrel 'source $integration tavrel \\!*'" ;;
+    elvish)
+      start="elvish -norc"
+      setup="set edit:prompt = { put RE'ADY> ' }; set edit:rprompt = { }; var tavrel~ = (eval (slurp < '$integration'))" ;;
+    *) return ;;
+  esac
+  mkdir -p "$p/Base" "$p/$name"
+  rm -f "$work/prompt.where" "$work/prompt.in"
+  mkfifo "$work/prompt.in"
+  (cd "$p/Base" && exec env -i "PATH=$bin:/usr/bin:/bin" "HOME=$work/home" LC_ALL=C.UTF-8 TERM=dumb \
+    timeout 120 script -qfec "stty -opost; exec $start" /dev/null) \
+    <"$work/prompt.in" >"$work/prompt.out" 2>&1 &
+  local typing
+  exec {typing}>"$work/prompt.in"
+  prompts() { LC_ALL=C grep -aoF 'READY> ' "$work/prompt.out" | wc -l; }
+  # type_line LINE [AGAIN] : types LINE, again each second with AGAIN,
+  # until one more prompt shows; at most a minute.
+  type_line() {
+    local seen tries=0
+    seen=$(prompts)
+    printf '%s\n' "$1" >&"$typing"
+    while [ "$(prompts)" -le "$seen" ] && [ "$tries" -lt 600 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+      [ -n "${2-}" ] && [ $((tries % 10)) -eq 0 ] && printf '%s\n' "$1" >&"$typing"
+    done
+  }
+  type_line "$setup" again
+  type_line tavrel
+  type_line "/bin/pwd -P >'$work/prompt.where'"
+  printf 'exit\n' >&"$typing"
+  exec {typing}>&-
+  wait
+  grep -aqF "Looping back to start ($shown)" "$work/prompt.out" ||
+    fail "at the prompt: the line is not on the terminal: $(show <"$work/prompt.out")"
+  LC_ALL=C grep -aqF $'PWNED\a' "$work/prompt.out" && fail "at the prompt: the name reached the terminal as it is"
+  printf '%s\n' "$p/$name" >"$work/directory"
+  cmp -s "$work/prompt.where" "$work/directory" ||
+    fail "at the prompt: the shell is in $(show <"$work/prompt.where" 2>&1)"
 }
 
 for group in $groups; do
