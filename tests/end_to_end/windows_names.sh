@@ -79,6 +79,38 @@ for i in 0 1 2 3; do
 done
 check '🙂 smile' Alpha "Looping back to start"
 
+# A program that starts tavrel.exe in a folder as the user typed it, in
+# another case or in its short form (Wine's own cmd corrects the case
+# first), hands that path over unchanged: the folder is still found among
+# its siblings, by the name the file system stores.
+# from_typed MODE TYPED NEXT LINE_START : runs tavrel.exe through the
+# launcher in MODE (in-folder, in-short-folder) with TYPED as its folder.
+launcher=$(dirname "$program")/raw_launch.exe
+windows_program="Z:${program//\//\\}"
+from_typed() {
+  local mode=$1 typed=$2 next=$3 start=$4
+  printf '%s (%s)\r\n' "$start" "$next" >"$work/expected"
+  # shellcheck disable=SC2086
+  $runner "$launcher" "$mode" "$windows_program" "Z:${dir//\//\\}\\$typed" \
+    >"$work/out" 2>/dev/null </dev/null
+  status=$?
+  [ "$status" -eq 0 ] || fail "$mode $typed: exit code $status"
+  cmp -s "$work/out" "$work/expected" ||
+    fail "$mode $typed: got $(od -An -tx1 "$work/out" | tr -s ' \n' ' ')"
+  { printf 'cd "..\\%s"' "$next" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
+  # shellcheck disable=SC2086
+  $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
+  cmp -s "$work/clip" "$work/clip_expected" ||
+    fail "$mode $typed, clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+}
+from_typed in-folder äpfel Жук "Moving to next directory"
+from_typed in-folder ÄPFEL Жук "Moving to next directory"
+from_typed in-folder жук 東京 "Moving to next directory"
+from_typed in-folder ЖУК 東京 "Moving to next directory"
+from_typed in-folder alpha Äpfel "Moving to next directory"
+from_typed in-short-folder Äpfel Жук "Moving to next directory"
+from_typed in-short-folder '🙂 smile' Alpha "Looping back to start"
+
 # Without its manifest, as Windows before 10 version 1903 runs it, the
 # command works in the ANSI code page (1252 here), which carries Äpfel.
 require x86_64-w64-mingw32-objcopy
