@@ -243,39 +243,35 @@ TEST(UncarriedNames, AreNeverAnnouncedPastedOrEntered) {
 // stored name that is not listed and a failed reading still end in the
 // error line.
 TEST(TypedCurrentFolders, AreFoundByTheNameTheFileSystemStores) {
-  const std::vector<std::u16string> listing = {u"\u0416\u0443\u043A", u"Beta", u"\u00C4pfel",
-                                               u"Alpha", u"Gamma"};
+  // Names that the ANSI code page of either build carries.
   const std::u16string apfel = u"\u00C4pfel";
-  const std::u16string zhuk = u"\u0416\u0443\u043A";
+  const std::u16string olberg = u"\u00D6lberg";
+  const std::vector<std::u16string> listing = {olberg, u"Beta", apfel, u"Alpha", u"Gamma"};
+  const std::u16string to_olberg = u"Moving to next directory (" + olberg + u")";
+  const std::u16string oops = u"Error parsing directory list. Oops";
   const struct {
     const char* what;
     std::u16string typed;
     std::u16string stored;  // empty when the search finds nothing
     int failing_read;
-    std::string line;
+    std::u16string line;
     std::u16string sibling;  // empty for the error line
     bool searched;
   } cases[] = {
-      {"lower case", u"\u00E4pfel", apfel, 0, "Moving to next directory (\u0416\u0443\u043A)", zhuk,
-       true},
-      {"upper case", u"\u00C4PFEL", apfel, 0, "Moving to next directory (\u0416\u0443\u043A)", zhuk,
-       true},
-      {"Cyrillic lower case", u"\u0436\u0443\u043A", zhuk, 0, "Looping back to start (Alpha)",
+      {"lower case", u"\u00E4pfel", apfel, 0, to_olberg, olberg, true},
+      {"upper case", u"\u00C4PFEL", apfel, 0, to_olberg, olberg, true},
+      {"lower case, the last", u"\u00F6lberg", olberg, 0, u"Looping back to start (Alpha)",
        u"Alpha", true},
-      {"Cyrillic upper case", u"\u0416\u0423\u041A", zhuk, 0, "Looping back to start (Alpha)",
+      {"upper case, the last", u"\u00D6LBERG", olberg, 0, u"Looping back to start (Alpha)",
        u"Alpha", true},
-      {"short form", u"APFEL~1", apfel, 0, "Moving to next directory (\u0416\u0443\u043A)", zhuk,
-       true},
-      {"exact name", apfel, apfel, 0, "Moving to next directory (\u0416\u0443\u043A)", zhuk, false},
-      {"ASCII in another case", u"BETA", u"Beta", 0, "Moving to next directory (Gamma)", u"Gamma",
+      {"short form", u"APFEL~1", apfel, 0, to_olberg, olberg, true},
+      {"exact name", apfel, apfel, 0, to_olberg, olberg, false},
+      {"ASCII in another case", u"BETA", u"Beta", 0, u"Moving to next directory (Gamma)", u"Gamma",
        false},
-      {"no such folder", u"Delta", u"", 0, "Error parsing directory list. Oops", u"", true},
-      {"stored name not listed", u"HIDDEN~1", u".hidden", 0, "Error parsing directory list. Oops",
-       u"", true},
-      {"first reading fails", u"\u00E4pfel", apfel, 1, "Error parsing directory list. Oops", u"",
-       false},
-      {"second reading fails", u"\u00E4pfel", apfel, 2, "Error parsing directory list. Oops", u"",
-       false},
+      {"no such folder", u"Delta", u"", 0, oops, u"", true},
+      {"stored name not listed", u"HIDDEN~1", u".hidden", 0, oops, u"", true},
+      {"first reading fails", u"\u00E4pfel", apfel, 1, oops, u"", false},
+      {"second reading fails", u"\u00E4pfel", apfel, 2, oops, u"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,7 +287,7 @@ TEST(TypedCurrentFolders, AreFoundByTheNameTheFileSystemStores) {
       const PlatformOverride use(platform);
       RunNavigation();
     }
-    EXPECT_EQ(platform.Output(), c.line + "\r\n");
+    EXPECT_EQ(testing::Str(ToWide(testing::Bytes(platform.Output()))), c.line + u"\r\n");
     EXPECT_EQ(platform.looked_up.size(), c.searched ? 1U : 0U);
     if (c.sibling.empty()) {
       EXPECT_TRUE(platform.clipboard.empty());
