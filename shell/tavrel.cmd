@@ -40,7 +40,9 @@ rem The output goes to a file of its own, to be shown and read back.
 :output
 set "tavrel_out=%TEMP%\tavrel-%RANDOM%%RANDOM%.txt"
 if exist "%tavrel_out%" goto output
-type nul >"%tavrel_out%" 2>nul
+rem A missing %TEMP% is looked for first: cmd itself would report the
+rem redirection that it cannot open, before this file's own message.
+if exist "%TEMP%\" type nul >"%tavrel_out%" 2>nul
 if exist "%tavrel_out%" goto run
 >&2 echo tavrel.cmd: cannot write a file in %TEMP%; this prompt stays where it is.
 "%tavrel_exe%" %*

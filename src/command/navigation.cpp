@@ -8,6 +8,7 @@
 #include "host/clipboard.h"
 #include "host/console.h"
 #include "host/directory.h"
+#include "host/text.h"
 
 namespace tavrel {
 
@@ -56,6 +57,30 @@ ByteString CarriedName(WideString listed, DirEntryInfo& record) noexcept {
   return count;
 }
 
+// A program may start this one in its current directory as the user typed
+// it: in another case, or with the folder in its short form. The listing
+// gives the name the file system stores, which neither the exact nor the
+// lowered leaf may match. The choice is then made again with the stored
+// name of the path, when the two readings of it agree (a failed reading
+// still finds no match) and that name is not the leaf already tried.
+SiblingChoice ChooseByStoredName(const WideString& first_read, const WideString& second_read,
+                                 const LeafName& leaf, const ByteStringArray& names,
+                                 std::int32_t count) noexcept {
+  constexpr SiblingChoice kNotFound{SiblingOutcome::NotFound, 0};
+  if (first_read.empty() || CompareWide(first_read, second_read) != Ordering::Equal) {
+    return kNotFound;
+  }
+  const WideString stored = StoredName(first_read);
+  if (stored.empty()) {
+    return kNotFound;
+  }
+  const LeafName stored_leaf = CurrentLeafName(stored, stored);
+  if (CompareBytes(stored_leaf.exact, leaf.exact) == Ordering::Equal) {
+    return kNotFound;
+  }
+  return SelectNextSibling(stored_leaf, names, count);
+}
+
 }  // namespace
 
 void RunNavigation() noexcept {
@@ -72,7 +97,10 @@ void RunNavigation() noexcept {
   const std::int32_t count = CollectSiblings(sibling_names);
   SortAscending(sibling_names, count);
 
-  const SiblingChoice choice = SelectNextSibling(leaf, sibling_names, count);
+  SiblingChoice choice = SelectNextSibling(leaf, sibling_names, count);
+  if (choice.outcome == SiblingOutcome::NotFound) {
+    choice = ChooseByStoredName(first_read, second_read, leaf, sibling_names, count);
+  }
   if (choice.outcome == SiblingOutcome::NotFound) {
     PrintText(Literal("Error parsing directory list. Oops"));
     PrintLineEnd();

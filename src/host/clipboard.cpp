@@ -8,6 +8,13 @@ namespace tavrel {
 
 namespace {
 
+// Another program may hold the clipboard open for a moment (a clipboard
+// history, a remote session, an editor). Opening is tried again this many
+// times in all, this long apart, before the text is given up: at most
+// about two thirds of a second of waiting.
+constexpr int kOpenTries = 12;
+constexpr std::uint32_t kOpenRetryMilliseconds = 60;
+
 // Whether a step counts as done: its result says so and it left no
 // last-error code. Clean-up goes by the result alone, since a call can
 // leave a code behind and still have opened the clipboard or taken the
@@ -54,11 +61,25 @@ bool PlaceBlock(const WideString& text) noexcept {
   return Worked(handed);
 }
 
+// Opens the clipboard, waiting between tries while it is refused. A call
+// that opened it but left a last-error code is not tried again: the
+// clipboard is open and must be closed.
+Guarded<bool> OpenClipboardWhenFree() noexcept {
+  Platform& system = System();
+  for (int tries = 1;; ++tries) {
+    const auto opened = GuardedCall([&] { return system.OpenClipboard(); });
+    if (opened.result || tries == kOpenTries) {
+      return opened;
+    }
+    system.Sleep(kOpenRetryMilliseconds);
+  }
+}
+
 }  // namespace
 
 bool SetClipboardText(WideString text) noexcept {
   Platform& system = System();
-  const auto opened = GuardedCall([&] { return system.OpenClipboard(); });
+  const auto opened = OpenClipboardWhenFree();
   if (!opened.result) {
     return false;
   }

@@ -8,8 +8,9 @@
 namespace tavrel {
 
 // Places text on the clipboard as CF_UNICODETEXT; true when the clipboard
-// took it. Never waits for a busy clipboard and records nothing: a failure
-// shows only in the result. Consumes text.
+// took it. A clipboard that another program holds open is tried again for
+// a short, bounded time. Records nothing: a failure shows only in the
+// result. Consumes text.
 bool SetClipboardText(WideString text) noexcept;
 
 }  // namespace tavrel

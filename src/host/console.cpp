@@ -44,30 +44,71 @@ void WriteToConsole(const WideString& units) noexcept {
   RecordWrite(write, written, units.size());
 }
 
+// Whether a console write shows the text's control characters as "?".
+enum class Controls : std::uint8_t { Kept, Shown };
+
+// A control character that a terminal would act on: C0, DEL and C1. A
+// byte 0x80 to 0x9F outside UTF-8, which the POSIX code page carries as
+// U+DC80 to U+DC9F, is one to a terminal that reads single bytes.
+bool IsControl(char16_t unit) noexcept {
+  constexpr char16_t kSpace = 0x20;
+  constexpr char16_t kDelete = 0x7F;
+  constexpr char16_t kLastC1 = 0x9F;
+  constexpr char16_t kByteC1 = 0xDC80;
+  constexpr char16_t kLastByteC1 = 0xDC9F;
+  return unit < kSpace || (unit >= kDelete && unit <= kLastC1) ||
+         (unit >= kByteC1 && unit <= kLastByteC1);
+}
+
 // One write of the text: UTF-16 to a console, the bytes to anything else.
-void Write(const std::uint8_t* bytes, std::uint32_t count) noexcept {
+// With Controls::Shown a console gets each control character as "?": a
+// name could otherwise recolour the terminal, retitle its window, set the
+// clipboard or have a reply typed into the shell. Files and pipes always
+// get the bytes exactly.
+void Write(ByteString& text, Controls controls) noexcept {
+  const std::uint32_t count = text.size();
   if (count == 0) {
     return;
   }
   if (std_out_is_console) {
-    const WideString units = ToWide(ByteString::Borrow(bytes, count));
+    WideString units = ToWide(text);
     if (!units.empty()) {
+      if (controls == Controls::Shown) {
+        char16_t* unit = units.block();
+        for (std::uint32_t i = 0; i < units.size(); ++i) {
+          if (IsControl(unit[i])) {
+            unit[i] = u'?';
+          }
+        }
+      }
       WriteToConsole(units);
       return;
     }
     // Without storage for the conversion the bytes go out as they stand:
-    // ASCII text still shows right.
+    // ASCII text still shows right. Any other byte of an owned text
+    // becomes "?" as well; a borrowed one is a literal of the program's
+    // own, which holds no control character.
+    std::uint8_t* bytes = text.block();
+    if (controls == Controls::Shown && bytes != nullptr) {
+      constexpr std::uint8_t kDelete = 0x7F;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (bytes[i] < ' ' || bytes[i] >= kDelete) {
+          bytes[i] = '?';
+        }
+      }
+    }
   }
-  WriteToFile(bytes, count);
+  WriteToFile(text.data(), count);
 }
 
 }  // namespace
 
-void PrintText(ByteString text) noexcept { Write(text.data(), text.size()); }
+void PrintText(ByteString text) noexcept { Write(text, Controls::Shown); }
 
 void PrintLineEnd() noexcept {
   static constexpr std::uint8_t kLineEnd[2] = {13, 10};
-  Write(kLineEnd, sizeof kLineEnd);
+  ByteString line_end = ByteString::Borrow(kLineEnd, sizeof kLineEnd);
+  Write(line_end, Controls::Kept);
 }
 
 void PrepareConsole() noexcept {

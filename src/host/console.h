@@ -9,7 +9,9 @@
 
 namespace tavrel {
 
-// Writes the bytes of text in one write; a failure is recorded.
+// Writes the bytes of text in one write; a failure is recorded. A console
+// shows each control character of the text as "?"; a file or a pipe gets
+// the bytes exactly.
 void PrintText(ByteString text) noexcept;
 
 // Writes the line end, CR LF, in one write.

@@ -262,6 +262,40 @@ WideString ListNext(DirEntryInfo* record) noexcept {
   return ContinueListing(own, NameForm::Copied);
 }
 
+WideString StoredName(const WideString& path) noexcept {
+  const std::uint32_t length = path.size();
+  if (length == 0) {
+    return {};
+  }
+  for (std::uint32_t i = 0; i < length; ++i) {
+    if (IsWildcard(path[i])) {
+      return {};
+    }
+  }
+  // The path may be longer than any fixed buffer: the current directory
+  // is read whole.
+  auto* buffer =
+      static_cast<char16_t*>(ObtainStorage((std::size_t{length} + 1) * sizeof(char16_t)));
+  if (buffer == nullptr) {
+    return {};
+  }
+  std::memcpy(buffer, path.data(), std::size_t{length} * sizeof(char16_t));
+  buffer[length] = 0;
+  DirEntryInfo entry{};
+  const auto found =
+      GuardedCall([buffer, &entry] { return System().FindFirstFileW(buffer, &entry); });
+  ReleaseStorage(buffer);
+  if (found.result == INVALID_HANDLE_VALUE) {
+    return {};
+  }
+  const Handle search = found.result;
+  static_cast<void>(GuardedCall([search] { return System().FindClose(search); }));
+  if (found.Failed()) {
+    return {};
+  }
+  return CopyWide(entry.cFileName, TextLength(entry.cFileName, kNameUnits));
+}
+
 void CloseOpenListing() noexcept {
   listing.selection = 0;
   CloseSearch();

@@ -48,6 +48,13 @@ WideString ListFirst(const WideString& pattern, std::uint32_t selection,
 // from the record, when given, as by ListFirst.
 WideString ListNext(DirEntryInfo* record) noexcept;
 
+// The name under which the file system stores the entry that path names:
+// for a path typed in another case, or with a folder in its short form,
+// the name that a listing gives. Empty when the path holds "*" or "?" or
+// names no entry, or without storage. Leaves this thread's listing alone
+// and, like a listing, records nothing.
+WideString StoredName(const WideString& path) noexcept;
+
 // Closes this thread's listing if one is still open (at process exit).
 void CloseOpenListing() noexcept;
 

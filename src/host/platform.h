@@ -115,6 +115,9 @@ public:
   virtual void* GlobalLock(Handle block) noexcept = 0;
   virtual bool GlobalUnlock(Handle block) noexcept = 0;
   virtual Handle GlobalFree(Handle block) noexcept = 0;
+
+  // Suspends the calling thread for at least the given time.
+  virtual void Sleep(std::uint32_t milliseconds) noexcept = 0;
 };
 
 // The platform every host service calls: the native one unless a test has

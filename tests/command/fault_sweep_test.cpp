@@ -50,6 +50,7 @@ struct Outcome {
   std::u16string clipboard;
   fs::path directory;
   std::uint8_t error = 0;
+  std::size_t waits = 0;
 };
 
 // Every run starts in Beta.
@@ -73,8 +74,9 @@ protected:
 
   Outcome Run(ScriptedPlatform& platform) {
     RunCommand(platform);
-    Outcome outcome{platform.output, platform.clipboard_set, platform.clipboard,
-                    fs::canonical(fs::current_path()), ErrorState()};
+    Outcome outcome{platform.output,    platform.clipboard_set,
+                    platform.clipboard, fs::canonical(fs::current_path()),
+                    ErrorState(),       platform.waits.size()};
     EXPECT_TRUE(platform.outstanding.empty()) << platform.outstanding.size() << " blocks kept";
     EXPECT_TRUE(platform.global_blocks.empty()) << "a movable block was left behind";
     // Restored, so every guarded call has left the guard as well.
@@ -242,6 +244,8 @@ enum class Effect : std::uint8_t {
   WriteLost,      // the written text is missing from the output
   ListingEnds,    // the choice is made among the names listed before it
   ClipboardLost,  // nothing reaches the clipboard, the run goes on
+  OpenRetried,    // a refused open is tried again after a wait; one that
+                  // opened but left a code is closed: the text is lost
   None,           // ignored: the run is undisturbed
 };
 
@@ -262,7 +266,7 @@ const CallRule kCallRules[] = {
     {SystemCall::FindFirstFileW, Effect::ListingEnds, false},
     {SystemCall::FindNextFileW, Effect::ListingEnds, false},
     {SystemCall::FindClose, Effect::None, false},
-    {SystemCall::OpenClipboard, Effect::ClipboardLost, false},
+    {SystemCall::OpenClipboard, Effect::OpenRetried, false},
     {SystemCall::CloseClipboard, Effect::None, false},
     {SystemCall::SetClipboardData, Effect::ClipboardLost, false},
     {SystemCall::GlobalAlloc, Effect::ClipboardLost, false},
@@ -361,6 +365,14 @@ protected:
         break;
       }
       case Effect::ListingEnds: ExpectListingCutAt(outcome, n); break;
+      case Effect::OpenRetried:
+        if (!made) {
+          ExpectMoved(outcome, kMovingToGamma, u"Gamma");
+          EXPECT_EQ(outcome.waits, 1U);
+          EXPECT_EQ(outcome.error, 0);
+          break;
+        }
+        [[fallthrough]];
       case Effect::ClipboardLost:
         // The clipboard keeps a block it took, even when a code was left.
         EXPECT_EQ(outcome.output, kMovingToGamma);
@@ -372,6 +384,9 @@ protected:
         ExpectMoved(outcome, kMovingToGamma, u"Gamma");
         EXPECT_EQ(outcome.error, 0);
         break;
+    }
+    if (RuleFor(call).effect != Effect::OpenRetried || made) {
+      EXPECT_EQ(outcome.waits, 0U);
     }
   }
 
@@ -417,6 +432,34 @@ TEST_F(CallSweep, EveryCallFailingWithEveryCodeGivesItsStatedOutcome) {
         ExpectFor(outcome, n, fault, code);
       }
     }
+  }
+}
+
+// A clipboard that refuses every try to open it, with any code, is given
+// up after a bounded number of tries and waits: the run prints and moves
+// as usual, records nothing, and leaves the clipboard alone.
+TEST_F(CallSweep, AClipboardRefusingEveryOpenIsGivenUpAndTheRunGoesOn) {
+  const auto first_open =
+      std::find(counting_.calls.begin(), counting_.calls.end(), SystemCall::OpenClipboard);
+  ASSERT_NE(first_open, counting_.calls.end());
+  const auto n = static_cast<std::size_t>(first_open - counting_.calls.begin()) + 1;
+  std::vector<std::uint32_t> codes(std::begin(kCodes), std::end(kCodes));
+  codes.insert(codes.end(), std::begin(kFatalCodes), std::end(kFatalCodes));
+  for (const std::uint32_t code : codes) {
+    ScriptedPlatform platform;
+    SCOPED_TRACE(Inject(platform, n, CallFault::Fails, code) + ", and every later open");
+    platform.fault_persists = true;
+    const Outcome outcome = Run(platform);
+    const auto opens = static_cast<std::size_t>(
+        std::count(platform.calls.begin(), platform.calls.end(), SystemCall::OpenClipboard));
+    EXPECT_GT(opens, 2U);
+    EXPECT_EQ(outcome.waits, opens - 1);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), SystemCall::CloseClipboard),
+              0);
+    EXPECT_EQ(outcome.output, kMovingToGamma);
+    EXPECT_FALSE(outcome.clipboard_set);
+    EXPECT_EQ(outcome.directory, root_ / "Gamma");
+    EXPECT_EQ(outcome.error, 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,10 +91,16 @@ TEST_F(NavigationRun, WithoutStorageForTheNamesTheRunFindsNoMatch) {
 // A parent folder whose listing and current directory are scripted, and
 // whose conversions fail for a text holding an unpaired surrogate, as
 // Windows' do where the process code page is UTF-8: such a name has no
-// byte form. Directory changes are recorded and succeed.
-class UncarriedNamePlatform : public RunRecordingPlatform {
+// byte form. Directory changes are recorded and succeed. A search for a
+// path without wildcards finds the entry that stored_names gives for it,
+// as Windows finds a folder typed in another case or its short form.
+class ScriptedFolderPlatform : public RunRecordingPlatform {
 public:
   std::uint32_t GetCurrentDirectoryW(std::uint32_t size, char16_t* buffer) noexcept override {
+    if (++reads == failing_read) {
+      SetLastError(5);
+      return 0;
+    }
     if (current.size() >= size) {
       return static_cast<std::uint32_t>(current.size() + 1);
     }
@@ -105,7 +112,20 @@ public:
     moves.emplace_back(path);
     return true;
   }
-  Handle FindFirstFileW(const char16_t* /*pattern*/, DirEntryInfo* data) noexcept override {
+  Handle FindFirstFileW(const char16_t* pattern, DirEntryInfo* data) noexcept override {
+    const std::u16string searched = pattern;
+    if (searched.find(u'*') == std::u16string::npos) {
+      looked_up.push_back(searched);
+      const auto stored = stored_names.find(searched);
+      if (stored == stored_names.end()) {
+        SetLastError(2);  // ERROR_FILE_NOT_FOUND
+        return INVALID_HANDLE_VALUE;
+      }
+      *data = DirEntryInfo{};
+      data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+      stored->second.copy(data->cFileName, 259);
+      return kSearch;
+    }
     next = 0;
     return FindNextFileW(kSearch, data) ? kSearch : INVALID_HANDLE_VALUE;
   }
@@ -141,6 +161,10 @@ public:
   std::vector<std::u16string> listing;
   std::size_t next = 0;
   std::vector<std::u16string> moves;
+  std::map<std::u16string, std::u16string> stored_names;
+  std::vector<std::u16string> looked_up;  // the paths searched for without wildcards
+  int reads = 0;
+  int failing_read = 0;  // the reading of the current directory that fails; 0 for none
 };
 
 #if TAVREL_HOST_WINDOWS
@@ -189,7 +213,7 @@ TEST(UncarriedNames, AreNeverAnnouncedPastedOrEntered) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing::ResetErrorState();
-    UncarriedNamePlatform platform;
+    ScriptedFolderPlatform platform;
     platform.current = kParent + c.current;
     platform.listing = c.listing;
     {
@@ -209,6 +233,68 @@ TEST(UncarriedNames, AreNeverAnnouncedPastedOrEntered) {
       EXPECT_EQ(platform.moves, (std::vector<std::u16string>{u"..", c.sibling}));
     }
     EXPECT_EQ(ErrorState(), 0);
+  }
+}
+
+// A program may start the command in its current directory as the user
+// typed it: in another case, or with the folder in its short form. The
+// folder is then found by the name the file system stores. Where the leaf
+// itself matches, no search is made; a name that matches nothing, a
+// stored name that is not listed and a failed reading still end in the
+// error line.
+TEST(TypedCurrentFolders, AreFoundByTheNameTheFileSystemStores) {
+  // Names that the ANSI code page of either build carries.
+  const std::u16string apfel = u"\u00C4pfel";
+  const std::u16string olberg = u"\u00D6lberg";
+  const std::vector<std::u16string> listing = {olberg, u"Beta", apfel, u"Alpha", u"Gamma"};
+  const std::u16string to_olberg = u"Moving to next directory (" + olberg + u")";
+  const std::u16string oops = u"Error parsing directory list. Oops";
+  const struct {
+    const char* what;
+    std::u16string typed;
+    std::u16string stored;  // empty when the search finds nothing
+    int failing_read;
+    std::u16string line;
+    std::u16string sibling;  // empty for the error line
+    bool searched;
+  } cases[] = {
+      {"lower case", u"\u00E4pfel", apfel, 0, to_olberg, olberg, true},
+      {"upper case", u"\u00C4PFEL", apfel, 0, to_olberg, olberg, true},
+      {"lower case, the last", u"\u00F6lberg", olberg, 0, u"Looping back to start (Alpha)",
+       u"Alpha", true},
+      {"upper case, the last", u"\u00D6LBERG", olberg, 0, u"Looping back to start (Alpha)",
+       u"Alpha", true},
+      {"short form", u"APFEL~1", apfel, 0, to_olberg, olberg, true},
+      {"exact name", apfel, apfel, 0, to_olberg, olberg, false},
+      {"ASCII in another case", u"BETA", u"Beta", 0, u"Moving to next directory (Gamma)", u"Gamma",
+       false},
+      {"no such folder", u"Delta", u"", 0, oops, u"", true},
+      {"stored name not listed", u"HIDDEN~1", u".hidden", 0, oops, u"", true},
+      {"first reading fails", u"\u00E4pfel", apfel, 1, oops, u"", false},
+      {"second reading fails", u"\u00E4pfel", apfel, 2, oops, u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ResetErrorState();
+    ScriptedFolderPlatform platform;
+    platform.current = kParent + c.typed;
+    platform.listing = listing;
+    platform.failing_read = c.failing_read;
+    if (!c.stored.empty()) {
+      platform.stored_names[platform.current] = c.stored;
+    }
+    {
+      const PlatformOverride use(platform);
+      RunNavigation();
+    }
+    EXPECT_EQ(testing::Str(ToWide(testing::Bytes(platform.Output()))), c.line + u"\r\n");
+    EXPECT_EQ(platform.looked_up.size(), c.searched ? 1U : 0U);
+    if (c.sibling.empty()) {
+      EXPECT_TRUE(platform.clipboard.empty());
+      EXPECT_EQ(platform.moves, std::vector<std::u16string>{u".."});
+    } else {
+      EXPECT_EQ(platform.moves, (std::vector<std::u16string>{u"..", c.sibling}));
+    }
   }
 }
 

@@ -70,4 +70,24 @@ expect "$n/Äpfel" "Looping back to start (My Folder)"
 # The root: nothing matches its empty leaf.
 expect / "Error parsing directory list. Oops"
 
+# A name with control characters (C0, DEL, C1 in UTF-8 and as a lone
+# byte) reaches a pseudo-terminal with each shown as "?", and a pipe
+# exactly.
+if [ "$host" = posix ]; then
+  require script od
+  hostile=$'b\e]0;PWNED\a\e[31mred\x7f\xc2\x9b1m\x9b\t'
+  shown='b?]0;PWNED??[31mred??1m??'
+  mkdir -p "$work/controls/a" "$work/controls/$hostile"
+  # script gives the run a pseudo-terminal and copies what reached it; the
+  # terminal turns the line's LF into CR LF.
+  (cd "$work/controls/a" && script -qec "$program" /dev/null </dev/null >"$work/screen")
+  printf 'Moving to next directory (%s)\r\r\n' "$shown" >"$work/expected"
+  cmp -s "$work/screen" "$work/expected" ||
+    fail "on a terminal: got $(od -An -c "$work/screen" | tr -s ' \n' ' ')"
+  (cd "$work/controls/a" && "$program" </dev/null | cat >"$work/piped")
+  printf 'Moving to next directory (%s)\r\n' "$hostile" >"$work/expected"
+  cmp -s "$work/piped" "$work/expected" ||
+    fail "through a pipe: got $(od -An -c "$work/piped" | tr -s ' \n' ' ')"
+fi
+
 finish

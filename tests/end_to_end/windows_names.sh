@@ -9,10 +9,11 @@ require iconv od
 
 probe=$(dirname "$program")/clipboard_probe.exe
 
-# Trace only the change of directory, and leave the prefix as it was.
+# Trace only the change of directory and the opening of the clipboard, and
+# leave the prefix as it was.
 relay_key='HKCU\Software\Wine\Debug'
 # shellcheck disable=SC2086
-$runner reg add "$relay_key" /v RelayInclude /t REG_SZ /d KERNEL32.SetCurrentDirectoryW /f \
+$runner reg add "$relay_key" /v RelayInclude /t REG_SZ /d 'KERNEL32.SetCurrentDirectoryW;USER32.OpenClipboard' /f \
   </dev/null >/dev/null 2>&1 || fail "could not narrow the relay trace"
 # shellcheck disable=SC2086
 trap '$runner reg delete "$relay_key" /v RelayInclude /f </dev/null >/dev/null 2>&1; rm -rf "$work"' EXIT
@@ -78,6 +79,70 @@ for i in 0 1 2 3; do
   check "${names[$i]}" "${names[$((i + 1))]}" "Moving to next directory"
 done
 check '🙂 smile' Alpha "Looping back to start"
+
+# A program that starts tavrel.exe in a folder as the user typed it, in
+# another case or in its short form (Wine's own cmd corrects the case
+# first), hands that path over unchanged: the folder is still found among
+# its siblings, by the name the file system stores.
+# from_typed MODE TYPED NEXT LINE_START : runs tavrel.exe through the
+# launcher in MODE (in-folder, in-short-folder) with TYPED as its folder.
+launcher=$(dirname "$program")/raw_launch.exe
+windows_program="Z:${program//\//\\}"
+from_typed() {
+  local mode=$1 typed=$2 next=$3 start=$4
+  printf '%s (%s)\r\n' "$start" "$next" >"$work/expected"
+  # shellcheck disable=SC2086
+  $runner "$launcher" "$mode" "$windows_program" "Z:${dir//\//\\}\\$typed" \
+    >"$work/out" 2>/dev/null </dev/null
+  status=$?
+  [ "$status" -eq 0 ] || fail "$mode $typed: exit code $status"
+  cmp -s "$work/out" "$work/expected" ||
+    fail "$mode $typed: got $(od -An -tx1 "$work/out" | tr -s ' \n' ' ')"
+  { printf 'cd "..\\%s"' "$next" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
+  # shellcheck disable=SC2086
+  $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
+  cmp -s "$work/clip" "$work/clip_expected" ||
+    fail "$mode $typed, clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+}
+from_typed in-folder äpfel Жук "Moving to next directory"
+from_typed in-folder ÄPFEL Жук "Moving to next directory"
+from_typed in-folder жук 東京 "Moving to next directory"
+from_typed in-folder ЖУК 東京 "Moving to next directory"
+from_typed in-folder alpha Äpfel "Moving to next directory"
+from_typed in-short-folder Äpfel Жук "Moving to next directory"
+from_typed in-short-folder '🙂 smile' Alpha "Looping back to start"
+
+# While another program holds the clipboard open for 400 ms, the run
+# tries again until it is free: the trace shows refused opens before the
+# one that worked, and the clipboard ends with the new text. A run that
+# starts only after the hold has ended proves nothing: it is tried again,
+# a few times, on a busy machine.
+mkfifo "$work/held"
+# held_run : one run from Alpha while the probe holds the clipboard; sets
+# $opens to the opens' results in order, 0 refused and 1 granted.
+held_run() {
+  # shellcheck disable=SC2086
+  $runner "$probe" hold-briefly </dev/null >"$work/held" 2>/dev/null &
+  local holder=$! told
+  read -r told <"$work/held"
+  [ "$told" = $'held\r' ] || fail "the probe did not hold the clipboard: ${told:-nothing}"
+  # shellcheck disable=SC2086
+  (cd "$dir/Alpha" && WINEDEBUG=+relay $runner "$tavrel" >"$work/out" 2>"$work/trace" </dev/null)
+  wait "$holder" || fail "the probe failed while holding the clipboard"
+  opens=$(grep -a -o -i 'Ret  user32.OpenClipboard() retval=0000000[01]' "$work/trace" |
+    sed 's/.*retval=0000000//' | tr -d '\n')
+}
+for attempt in 1 2 3 4 5; do
+  held_run
+  [ "$opens" = 1 ] || break
+done
+[[ "$opens" =~ ^0+1$ ]] ||
+  fail "held clipboard, run $attempt: opens refused (0) and granted (1): ${opens:-none}"
+{ printf 'cd "..\\%s"' "Äpfel" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
+# shellcheck disable=SC2086
+$runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
+cmp -s "$work/clip" "$work/clip_expected" ||
+  fail "held clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
 
 # Without its manifest, as Windows before 10 version 1903 runs it, the
 # command works in the ANSI code page (1252 here), which carries Äpfel.

@@ -24,8 +24,19 @@ class ScriptedClipboard : public testing::ForwardingPlatform {
 public:
   static constexpr Handle kBlock = 0x4B10C;
 
+  // Refused while busy_opens lasts, as when another program holds it.
   bool OpenClipboard() noexcept override {
+    if (busy_opens > 0) {
+      --busy_opens;
+      calls.emplace_back("OpenClipboard");
+      SetLastError(5);  // ERROR_ACCESS_DENIED
+      return false;
+    }
     return Answer(Step::Open, "OpenClipboard", true, false);
+  }
+  void Sleep(std::uint32_t milliseconds) noexcept override {
+    calls.emplace_back("Sleep");
+    waits.push_back(milliseconds);
   }
   bool CloseClipboard() noexcept override {
     return Answer(Step::Close, "CloseClipboard", true, false);
@@ -58,8 +69,10 @@ public:
   Step fail = Step::None;
   bool refuse = true;
   std::uint32_t code = 0;
+  int busy_opens = 0;
 
   std::vector<std::string> calls;
+  std::vector<std::uint32_t> waits;
   std::vector<std::uint8_t> memory;
   std::uint32_t alloc_flags = 0;
   std::uint32_t format_set = 0;
@@ -122,7 +135,6 @@ TEST_F(SetClipboardTextTest, EveryPathFreesWhatTheClipboardDidNotTakeAndClosesIt
     std::vector<std::string> calls;
   } cases[] = {
       {"success", Step::None, true, 0, true, placed},
-      {"busy clipboard", Step::Open, true, 5, false, {"OpenClipboard"}},
       {"no storage",
        Step::Alloc,
        true,
@@ -164,6 +176,56 @@ TEST_F(SetClipboardTextTest, EveryPathFreesWhatTheClipboardDidNotTakeAndClosesIt
     EXPECT_EQ(SetClipboardText(Wide(u"cd \"..\\Gamma\"")), c.result) << c.what;
     EXPECT_EQ(clipboard.calls, c.calls) << c.what;
     EXPECT_EQ(ErrorState(), 0) << c.what;
+  }
+}
+
+// The calls of a run in which the clipboard refuses opens times and then
+// opens, or never does when opens reaches the number of tries.
+std::vector<std::string> CallsAfterRefusals(int opens, int tries) {
+  std::vector<std::string> calls;
+  for (int i = 0; i < opens && i < tries; ++i) {
+    calls.emplace_back("OpenClipboard");
+    if (i + 1 < tries) {
+      calls.emplace_back("Sleep");
+    }
+  }
+  if (opens < tries) {
+    for (const char* call : {"OpenClipboard", "GlobalAlloc", "GlobalLock", "GlobalUnlock",
+                             "SetClipboardData", "CloseClipboard"}) {
+      calls.emplace_back(call);
+    }
+  }
+  return calls;
+}
+
+// A clipboard that another program holds open is tried again, with a wait
+// before each new try, until it opens or the tries run out; then the text
+// is given up as at once before: nothing recorded, nothing left open. The
+// waits add up to half a second to a second.
+TEST_F(SetClipboardTextTest, ABusyClipboardIsTriedAgainForABoundedTime) {
+  // Find the number of tries: a clipboard that never opens.
+  clipboard.busy_opens = 1000;
+  EXPECT_FALSE(SetClipboardText(Wide(u"cd \"..\\Gamma\"")));
+  const int tries = 1000 - clipboard.busy_opens;
+  ASSERT_GT(tries, 2);
+  EXPECT_EQ(clipboard.calls, CallsAfterRefusals(tries, tries));
+  std::uint32_t waited = 0;
+  for (const std::uint32_t wait : clipboard.waits) {
+    EXPECT_GE(wait, 10U);
+    EXPECT_LE(wait, 250U);
+    waited += wait;
+  }
+  EXPECT_GE(waited, 500U);
+  EXPECT_LE(waited, 1000U);
+  EXPECT_EQ(ErrorState(), 0);
+
+  for (const int refusals : {1, 2, tries - 1}) {
+    SCOPED_TRACE(refusals);
+    clipboard.calls.clear();
+    clipboard.busy_opens = refusals;
+    EXPECT_TRUE(SetClipboardText(Wide(u"cd \"..\\Gamma\"")));
+    EXPECT_EQ(clipboard.calls, CallsAfterRefusals(refusals, tries));
+    EXPECT_EQ(ErrorState(), 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "host/failure.h"
 #include "support/error_state.h"
 #include "support/recording_platform.h"
+#include "support/text_helpers.h"
 
 namespace tavrel {
 namespace {
@@ -154,6 +155,60 @@ TEST_F(ConsoleTest, WithoutStorageForTheConversionAConsoleGetsTheBytes) {
   ASSERT_EQ(platform.writes.size(), 1U);
   EXPECT_EQ(platform.writes[0], "Moving to next directory (Beta)");
   EXPECT_EQ(ErrorState(), 0);
+}
+
+// A name's control characters would drive a terminal: a console shows each
+// as "?" (C0, DEL, and C1, which both builds' code pages carry as U+008D),
+// while a file gets the name's bytes exactly; the line end stays.
+TEST_F(ConsoleTest, AConsoleShowsControlCharactersAsQuestionMarksAndAFileGetsThemExactly) {
+  const struct {
+    std::u16string name;
+    std::u16string shown;
+  } cases[] = {
+      {u"b\x1B]0;PWNED\x07\x1B[31mred", u"b?]0;PWNED??[31mred"},
+      {u"tab\there\r\nnew\x01", u"tab?here??new?"},
+      {u"del\x7F", u"del?"},
+      {u"c1\u008D\u009B31m", u"c1??31m"},
+      {u"kept \u00C4pfel \u00A0 ~ \u20AC", u"kept \u00C4pfel \u00A0 ~ \u20AC"},
+  };
+  for (const auto& c : cases) {
+    const ByteString name = FromWide(testing::Wide(c.name));
+    ASSERT_FALSE(name.empty());
+    const std::string bytes = testing::Str(name);
+    platform.writes.clear();
+    platform.console_writes.clear();
+    Prepare(false);
+    PrintText(
+        Concatenate(Literal("("), Concatenate(CopyBytes(name.data(), name.size()), Literal(")"))));
+    Prepare(true);
+    PrintText(
+        Concatenate(Literal("("), Concatenate(CopyBytes(name.data(), name.size()), Literal(")"))));
+    PrintLineEnd();
+    ASSERT_EQ(platform.writes.size(), 1U);
+    EXPECT_EQ(platform.writes[0], "(" + bytes + ")");
+    ASSERT_EQ(platform.console_writes.size(), 2U);
+    // Where the code page lacks a character, its stand-in is shown.
+    EXPECT_EQ(platform.console_writes[0],
+              u"(" + testing::Str(ToWide(FromWide(testing::Wide(c.shown)))) + u")");
+    EXPECT_EQ(platform.console_writes[1], u"\r\n");
+  }
+  EXPECT_EQ(ErrorState(), 0);
+}
+
+// Without storage for the conversion a console gets the bytes, and then
+// every byte outside printable ASCII as "?".
+TEST_F(ConsoleTest, WithoutStorageForTheConversionAConsoleGetsOnlyPrintableAscii) {
+  Prepare(true);
+  ByteString line = testing::Bytes("(b\x1B[31m\x7F\xC2\x9B)");
+  platform.refuse_storage = true;
+  PrintText(std::move(line));
+  PrintLineEnd();
+  EXPECT_TRUE(platform.console_writes.empty());
+  ASSERT_EQ(platform.writes.size(), 2U);
+  EXPECT_EQ(platform.writes[0],
+            "(b?[31m???"
+            ")");
+  EXPECT_EQ(platform.writes[1], "\r\n");
 }
 
 TEST(ConsoleEventHandler, HandlesInterruptBreakAndCloseOnly) {

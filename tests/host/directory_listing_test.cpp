@@ -358,5 +358,50 @@ TEST_F(ListingTest, EachThreadHasItsOwnListing) {
   EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(), "close 7"), 0);
 }
 
+// The stored name of a path is the name its search finds, the search
+// closed at once. A path with a wildcard is never searched for, and a
+// search that fails or leaves a code gives the empty text. Nothing is
+// recorded, and an open listing goes on undisturbed.
+TEST(StoredName, IsTheNameTheSearchForThePathFinds) {
+  testing::ResetErrorState();
+  ScriptedListing platform({{u"\u00C4pfel", 0x10}, {u"Beta", 0x10}});
+  const PlatformOverride use(platform);
+  ASSERT_EQ(Str(ListFirst(Wide(u"*.*"), SelectDirectory, nullptr)), u"\u00C4pfel");
+  // A path longer than any fixed buffer is passed whole.
+  const std::u16string long_path = u"C:\\" + std::u16string(300, u'x') + u"\\\u00E4pfel";
+  const struct {
+    const char* what;
+    std::u16string path;
+    std::uint32_t first_code;
+    bool first_gives_handle;
+    std::u16string stored;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"another case", u"C:\\work\\\u00E4PFEL", 0, false, u"\u00C4pfel", {"first", "close 8"}},
+      {"a long path", long_path, 0, false, u"\u00C4pfel", {"first", "close 9"}},
+      {"not found", u"C:\\work\\none", 2, false, u"", {"first"}},
+      {"found with a code", u"C:\\work\\apfel~1", 5, true, u"", {"first", "close 10"}},
+      {"a wildcard", u"C:\\work\\a*", 0, false, u"", {}},
+      {"a question mark", u"C:\\work\\a?", 0, false, u"", {}},
+      {"empty", u"", 0, false, u"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.log.clear();
+    platform.patterns.clear();
+    platform.first_code = c.first_code;
+    platform.first_gives_handle = c.first_gives_handle;
+    EXPECT_EQ(Str(StoredName(Wide(c.path))), c.stored);
+    EXPECT_EQ(platform.log, c.log);
+    if (!c.log.empty()) {
+      EXPECT_EQ(platform.patterns, std::vector<std::u16string>{c.path});
+    }
+    EXPECT_EQ(ErrorState(), 0);
+  }
+  platform.first_code = 0;
+  EXPECT_EQ(Str(ListNext(nullptr)), u"Beta");
+  CloseOpenListing();
+}
+
 }  // namespace
 }  // namespace tavrel

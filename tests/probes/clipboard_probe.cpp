@@ -8,6 +8,8 @@
 //   clipboard_probe hold         opens the clipboard, prints "held" and a
 //                                line end, keeps it open until standard
 //                                input ends
+//   clipboard_probe hold-briefly the same, but closes it 400 ms after
+//                                opening it
 // Exit codes: 0 done, 1 the format is not there, 2 the clipboard could not
 // be opened, 3 any other failure, 4 a usage error.
 //
@@ -69,6 +71,18 @@ int PutOther(HWND window) {
   return result;
 }
 
+// Holds the clipboard open for 400 ms, as a clipboard history or a remote
+// session does for a moment.
+int HoldBriefly(HWND window) {
+  if (OpenClipboard(window) == FALSE) {
+    return 2;
+  }
+  const bool told = WriteOut("held\r\n", 6);
+  Sleep(400);
+  CloseClipboard();
+  return told ? 0 : 3;
+}
+
 int Hold(HWND window) {
   if (OpenClipboard(window) == FALSE) {
     return 2;
@@ -105,6 +119,8 @@ int main(int argc, char** argv) {
     result = PutOther(window);
   } else if (std::strcmp(mode, "hold") == 0) {
     result = Hold(window);
+  } else if (std::strcmp(mode, "hold-briefly") == 0) {
+    result = HoldBriefly(window);
   }
   DestroyWindow(window);
   return result;

@@ -199,6 +199,9 @@ group_status() {
   expect "tavrel.cmd without a TEMP folder" "$start" 0
   [ "$(cmd_shown "this prompt stays where it is.")" -eq 1 ] ||
     fail "tavrel.cmd without a TEMP folder: no message"
+  # cmd's own report of the redirection it could not open is silenced.
+  [ "$(cmd_shown "Path not found.")" -eq 0 ] && [ "$(cmd_shown "find the path specified.")" -eq 0 ] ||
+    fail "tavrel.cmd without a TEMP folder: cmd's report of the missing folder is shown"
   [ "$(cmd_shown "Moving to next directory (Refused)")" -eq 2 ] ||
     fail "tavrel.cmd without a TEMP folder: the line is not shown"
   cmd_stop

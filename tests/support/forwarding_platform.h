@@ -84,6 +84,7 @@ public:
   void* GlobalLock(Handle block) noexcept override { return target_.GlobalLock(block); }
   bool GlobalUnlock(Handle block) noexcept override { return target_.GlobalUnlock(block); }
   Handle GlobalFree(Handle block) noexcept override { return target_.GlobalFree(block); }
+  void Sleep(std::uint32_t milliseconds) noexcept override { target_.Sleep(milliseconds); }
 
 protected:
   Platform& target_;

@@ -3,7 +3,8 @@
 // keeps count of the blocks still held, and counts the guarded system
 // calls, of which it can fail one with a chosen last-error code or let it
 // succeed while leaving that code behind. The console and the clipboard
-// are simulated, so a run touches neither; directories are real.
+// are simulated, so a run touches neither; directories are real. Waits are
+// recorded, not slept.
 #pragma once
 
 #include <cstdint>
@@ -85,11 +86,14 @@ public:
   std::vector<std::uint64_t> zeroed_requests;  // the numbers of the zeroed ones
 
   // System calls: the n-th guarded call (counting from 1) is scripted; 0
-  // scripts none.
+  // scripts none. With fault_persists, every later call of the same kind
+  // fails in the same way too.
   std::uint64_t fault_call = 0;
+  bool fault_persists = false;
   CallFault fault = CallFault::Fails;
   std::uint32_t fault_code = 0;
-  std::vector<SystemCall> calls;  // each guarded call, in order
+  std::vector<SystemCall> calls;     // each guarded call, in order
+  std::vector<std::uint32_t> waits;  // each Sleep's milliseconds; none is slept
 
   // What the run did.
   std::string output;
@@ -248,6 +252,8 @@ public:
     return Call(SystemCall::GlobalUnlock, false, false,
                 [&] { return target_.GlobalUnlock(block); });
   }
+  void Sleep(std::uint32_t milliseconds) noexcept override { waits.push_back(milliseconds); }
+
   // A refused free still frees, for the same reason as FindClose.
   Handle GlobalFree(Handle block) noexcept override {
     global_blocks.erase(block);
@@ -272,7 +278,10 @@ private:
   template <typename Result, typename Real>
   Result Call(SystemCall call, bool skip_when_failing, Result failure, Real real) {
     calls.push_back(call);
-    if (calls.size() == fault_call) {
+    const bool scripted =
+        calls.size() == fault_call || (fault_persists && fault_call != 0 &&
+                                       calls.size() > fault_call && call == calls[fault_call - 1]);
+    if (scripted) {
       if (fault == CallFault::Fails) {
         if (!skip_when_failing) {
           static_cast<void>(real());

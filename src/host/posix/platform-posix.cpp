@@ -6,9 +6,11 @@
 // their own; this one forwards to them and holds the simple calls.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "host/platform.h"
 #include "host/posix/ansi_code_page.h"
@@ -183,6 +185,16 @@ public:
   void* GlobalLock(Handle block) noexcept override { return posix::LockBlock(block); }
   bool GlobalUnlock(Handle block) noexcept override { return posix::UnlockBlock(block); }
   Handle GlobalFree(Handle block) noexcept override { return posix::FreeBlock(block); }
+
+  // The whole time, even when a signal cuts a wait short.
+  void Sleep(std::uint32_t milliseconds) noexcept override {
+    constexpr std::uint32_t kPerSecond = 1000;
+    constexpr long kNanosecondsPerMillisecond = 1000000;
+    timespec left{static_cast<time_t>(milliseconds / kPerSecond),
+                  static_cast<long>(milliseconds % kPerSecond) * kNanosecondsPerMillisecond};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
 };
 
 }  // namespace

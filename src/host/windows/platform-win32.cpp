@@ -190,6 +190,8 @@ public:
   Handle GlobalFree(Handle block) noexcept override {
     return FromSystem(::GlobalFree(ToSystem(block)));
   }
+
+  void Sleep(std::uint32_t milliseconds) noexcept override { ::Sleep(milliseconds); }
 };
 
 }  // namespace

@@ -167,7 +167,26 @@ TEST_F(ClipboardReadBack, FormatsPlacedBeforeStayInPlace) {
   EXPECT_EQ(RunProbe(L"read-text").output, BlockFor(text));
 }
 
-TEST_F(ClipboardReadBack, AClipboardHeldOpenFailsAtOnceAndKeepsItsText) {
+// Held open for a moment by another program, the clipboard is tried again
+// until it is free and then takes the new text.
+TEST_F(ClipboardReadBack, AClipboardHeldForAMomentTakesTheTextOnceFree) {
+  ASSERT_TRUE(SetClipboardText(Wide(u"cd \"..\\Alpha\"")));
+  const std::u16string text = u"cd \"..\\Gamma\"";
+  {
+    Probe holder(L"hold-briefly");
+    ASSERT_EQ(holder.Read(6), "held\r\n");
+    EXPECT_TRUE(SetClipboardText(Wide(text)));
+    EXPECT_EQ(holder.Finish(), 0U);
+  }
+  const ProbeResult read = RunProbe(L"read-text");
+  EXPECT_EQ(read.code, 0U);
+  EXPECT_EQ(read.output, BlockFor(text));
+  EXPECT_EQ(ErrorState(), 0);
+}
+
+// Held open throughout, the clipboard is given up after a bounded wait and
+// keeps its text.
+TEST_F(ClipboardReadBack, AClipboardHeldOpenIsGivenUpAfterABoundedWaitAndKeepsItsText) {
   const std::u16string earlier = u"cd \"..\\Alpha\"";
   ASSERT_TRUE(SetClipboardText(Wide(earlier)));
   {
@@ -176,7 +195,8 @@ TEST_F(ClipboardReadBack, AClipboardHeldOpenFailsAtOnceAndKeepsItsText) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SetClipboardText(Wide(u"cd \"..\\Gamma\"")));
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
     EXPECT_EQ(holder.Finish(), 0U);
   }
   const ProbeResult read = RunProbe(L"read-text");
