@@ -1,15 +1,16 @@
 // The platform layer of the POSIX build: the Windows operations that the
 // host services call, with the same observable results, over POSIX calls.
-// Each failing operation sets the thread's last-error code to the Windows
-// code that stands for its errno (last_error.cpp). The listing, the
-// movable blocks, the clipboard and the control events each have a file of
-// their own; this one forwards to them and holds the simple calls.
+// Each failing operation sets the last-error code to the Windows code that
+// stands for its errno (last_error.cpp). The listing, the movable blocks,
+// the clipboard and the control events each have a file of their own; this
+// one forwards to them and holds the simple calls.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/ascii_case.h"
 #include "host/platform.h"
 #include "host/posix/ansi_code_page.h"
 #include "host/posix/argument_line.h"
