@@ -81,11 +81,8 @@ public:
   void CharLowerBuffW(char16_t* units, std::uint32_t count) noexcept override {
     for (std::uint32_t i = 0; i < count; ++i) {
       const char16_t unit = units[i];
-      const bool ascii_capital = unit >= u'A' && unit <= u'Z';
       const bool latin1_capital = unit >= 0xC0 && unit <= 0xDE && unit != 0xD7;
-      if (ascii_capital || latin1_capital) {
-        units[i] = static_cast<char16_t>(unit + 0x20);
-      }
+      units[i] = latin1_capital ? static_cast<char16_t>(unit + 0x20) : AsciiLower(unit);
     }
   }
 
