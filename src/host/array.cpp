@@ -29,18 +29,21 @@ namespace tavrel {
 namespace {
 
 // UpperFoldedOrder: whether x comes before y, comparing their bytes folded
-// a to z onto A to Z, unsigned, then their lengths.
-bool Before(const ByteString& x, const ByteString& y) noexcept {
+// a to z onto A to Z, unsigned, then their lengths. Bytes before skip that
+// both have are known to agree, folded, and are passed over.
+bool Before(const ByteString& x, const ByteString& y, std::uint32_t skip = 0) noexcept {
+  skip = std::min({skip, x.size(), y.size()});
   return std::lexicographical_compare(
-      x.data(), x.data() + x.size(), y.data(), y.data() + y.size(),
+      x.data() + skip, x.data() + x.size(), y.data() + skip, y.data() + y.size(),
       [](std::uint8_t a, std::uint8_t b) { return AsciiUpper(a) < AsciiUpper(b); });
 }
 
 // A name's sort key: its first eight bytes folded, as one number with the
 // first byte most significant and missing bytes as 0. Where two keys
 // differ they order their names as Before does (a missing byte against a
-// present one is the shorter name coming first); where they agree,
-// Before decides.
+// present one is the shorter name coming first); where they agree, so do
+// the names' first eight bytes, folded, as far as both go, and Before
+// decides from there.
 constexpr std::uint32_t kKeyBytes = 8;
 
 std::uint64_t KeyOf(const ByteString& name) noexcept {
@@ -101,7 +104,7 @@ std::uint32_t* Rank(const ByteString* names, std::uint64_t* keys, std::uint32_t*
   // Names that agree in the leading bits are few together, unless they
   // share a long beginning; they are put in order by comparison.
   const auto before = [names, keys](std::uint32_t x, std::uint32_t y) {
-    return keys[x] != keys[y] ? keys[x] < keys[y] : Before(names[x], names[y]);
+    return keys[x] != keys[y] ? keys[x] < keys[y] : Before(names[x], names[y], kKeyBytes);
   };
   for (std::uint32_t first = 0, end = 1; first < count; first = end++) {
     while (end < count && LeadingBits(keys[order[end]]) == LeadingBits(keys[order[first]])) {
@@ -118,7 +121,7 @@ std::uint32_t* Rank(const ByteString* names, std::uint64_t* keys, std::uint32_t*
   for (std::uint32_t p = 0; p < count; ++p) {
     const std::uint32_t current = order[p];
     const std::uint64_t key = keys[current];
-    if (p > 0 && key == previous_key && !Before(names[previous], names[current])) {
+    if (p > 0 && key == previous_key && !Before(names[previous], names[current], kKeyBytes)) {
       ++continuing;
     } else {
       group = p;
