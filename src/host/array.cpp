@@ -47,12 +47,11 @@ bool Before(const ByteString& x, const ByteString& y, std::uint32_t skip = 0) no
 constexpr std::uint32_t kKeyBytes = 8;
 
 std::uint64_t KeyOf(const ByteString& name) noexcept {
-  const std::uint32_t used = std::min(name.size(), kKeyBytes);
   std::uint64_t key = 0;
-  for (std::uint32_t k = 0; k < used; ++k) {
-    key = (key << 8U) | AsciiUpper(name[k]);
+  for (std::uint32_t k = 0; k < kKeyBytes; ++k) {
+    key = (key << 8U) | (k < name.size() ? AsciiUpper(name[k]) : 0U);
   }
-  return key << (8U * (kKeyBytes - used));
+  return key;
 }
 
 // The leading 33 bits of a key, which the radix sort below orders.
