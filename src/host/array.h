@@ -29,7 +29,7 @@ void ReleaseArray(ByteStringArray& array) noexcept;
 // Sorts the elements lower bound to lower bound + count - 1 in place in
 // UpperFoldedOrder; 0 stands for every element. Records 5 for an array
 // without storage or a count outside 0 to the element count, 7 when the
-// collation table cannot be obtained; nothing is reordered then.
+// storage for the sort keys cannot be obtained; nothing is reordered then.
 void SortAscending(ByteStringArray& array, std::int32_t count) noexcept;
 
 class ByteStringArray {
@@ -47,30 +47,33 @@ public:
   // 0 without storage.
   [[nodiscard]] std::uint32_t ElementCount() const noexcept { return count_; }
 
-  // Unchecked: index within the bounds of an array with storage.
-  ByteString& operator[](std::int32_t index) noexcept { return slots_[Reach(index)]; }
-  const ByteString& operator[](std::int32_t index) const noexcept { return slots_[Reach(index)]; }
+  // Unchecked: index within the bounds of an array with storage. Slots
+  // become objects in order as writing access first reaches them, those
+  // before them included; the zero fill already is the empty value, so the
+  // pages of a large block that a short listing never reaches are never
+  // touched. Reading a slot not yet reached reads the empty value.
+  ByteString& operator[](std::int32_t index) noexcept {
+    const std::uint32_t slot = SlotOf(index);
+    ConstructUpTo(slot + 1);
+    return slots_[slot];
+  }
+  const ByteString& operator[](std::int32_t index) const noexcept {
+    const std::uint32_t slot = SlotOf(index);
+    return slot < constructed_ ? slots_[slot] : kNeverReached;
+  }
 
 private:
   friend void CreateArray(ByteStringArray& array, std::int32_t lower, std::int32_t upper) noexcept;
   friend void ReleaseArray(ByteStringArray& array) noexcept;
   friend void SortAscending(ByteStringArray& array, std::int32_t count) noexcept;
 
-  [[nodiscard]] std::int64_t Slot(std::int32_t index) const noexcept {
-    return std::int64_t{index} - lower_;
-  }
+  static const ByteString kNeverReached;
 
-  // The slot of index, its element made an object first if it is not yet
-  // one. The zero fill already is the empty value; slots become objects in
-  // order as they are first reached, so the pages of a large block that a
-  // short listing never reaches are never touched.
-  [[nodiscard]] std::int64_t Reach(std::int32_t index) const noexcept {
-    const std::int64_t slot = Slot(index);
-    ConstructUpTo(static_cast<std::uint32_t>(slot + 1));
-    return slot;
+  [[nodiscard]] std::uint32_t SlotOf(std::int32_t index) const noexcept {
+    return static_cast<std::uint32_t>(std::int64_t{index} - lower_);
   }
   // Makes the first count slots objects, those that are not yet.
-  void ConstructUpTo(std::uint32_t count) const noexcept {
+  void ConstructUpTo(std::uint32_t count) noexcept {
     if (count > constructed_) {
       std::uninitialized_default_construct(slots_ + constructed_, slots_ + count);
       constructed_ = count;
@@ -85,7 +88,7 @@ private:
   std::int32_t upper_ = 0;
   std::uint32_t count_ = 0;
   // The leading slots that are objects: these are destroyed on release.
-  mutable std::uint32_t constructed_ = 0;
+  std::uint32_t constructed_ = 0;
 };
 
 }  // namespace tavrel

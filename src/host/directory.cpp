@@ -24,14 +24,15 @@ constexpr std::uint8_t kFileNotFound = 53;
 
 constexpr std::uint32_t kAttributeSelection = SelectHidden | SelectSystem | SelectDirectory;
 
-// The listing state of one thread: its open search, or none, and the
-// selection that search was started with (0 when there is none).
+// The command's one listing: its open search, or none, and the selection
+// that search was started with (0 when there is none). The command has one
+// thread, and the console handler touches no state.
 struct ListingState {
   Handle search = INVALID_HANDLE_VALUE;
   std::uint32_t selection = 0;
 };
 
-thread_local ListingState listing;
+ListingState listing;
 
 bool IsWildcard(char16_t unit) noexcept { return unit == u'*' || unit == u'?'; }
 

@@ -32,9 +32,10 @@ constexpr std::size_t kChunkRequest = (2 * kChunkBytes) - alignof(std::max_align
 // from the start.
 struct Chunk {
   void* request;  // what the system gave, to be given back
-  // The platform it came from: only that one's requests are packed into
-  // it, so that a platform put in place by a test sees every request.
-  const Platform* platform;
+  // The platform it came from, which takes it back: only that one's
+  // requests are packed into it, so that a platform put in place by a test
+  // sees every request and every release of its chunks.
+  Platform* platform;
   std::size_t used;  // bytes of the space handed out
   std::size_t live;  // blocks not yet released
 
@@ -96,7 +97,7 @@ void ReleaseTextBytes(void* block, std::size_t bytes) noexcept {
     if (chunk == filling) {
       filling = nullptr;
     }
-    static_cast<void>(System().Free(chunk->request));
+    static_cast<void>(chunk->platform->Free(chunk->request));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "host/ascii_case.h"
 #include "host/failure.h"
 #include "host/platform.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::array<std::uint8_t, 256> MakeByteLowering() noexcept {
   std::array<std::uint8_t, 256> table{};
   for (std::size_t b = 0; b < table.size(); ++b) {
-    table[b] = static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+    table[b] = AsciiLower(static_cast<std::uint8_t>(b));
   }
   table[0x80] = 0x87;
   table[0x8E] = 0x84;

@@ -147,6 +147,16 @@ TEST_F(ArrayTest, CreationGivesTheBoundsAndEmptyElements) {
   EXPECT_EQ(Str(array[-2]), "first");
   EXPECT_EQ(Str(array[2]), "last");
   EXPECT_EQ(array[0].size(), 0U);
+  // Read through a constant array, a slot that no writing access has
+  // reached yet is the empty value.
+  ByteStringArray wide;
+  CreateArray(wide, 1, MaxSiblings);
+  Assign(wide[2], Literal("second"));
+  const ByteStringArray& reading = wide;
+  EXPECT_EQ(Str(reading[2]), "second");
+  EXPECT_EQ(reading[1].size(), 0U);
+  EXPECT_EQ(reading[MaxSiblings].size(), 0U);
+  EXPECT_EQ(reading[MaxSiblings].data(), nullptr);
   EXPECT_EQ(ErrorState(), 0);
 }
 
@@ -340,7 +350,7 @@ TEST_F(SortTest, NamesThatCollateEqualAreExchanged) {
   }
 }
 
-TEST_F(SortTest, ExchangesMoveReferencesAndTheTableIsBuiltOncePerCall) {
+TEST_F(SortTest, ExchangesMoveReferencesAndTheSortTakesOneBlock) {
   const Names given = {"delta", "Alpha", "charlie", "bravo", "echo", "alpha"};
   FilledArray filled(given);
   std::vector<std::pair<std::string, const std::uint8_t*>> blocks;
@@ -350,9 +360,10 @@ TEST_F(SortTest, ExchangesMoveReferencesAndTheTableIsBuiltOncePerCall) {
   StoragePlatform platform;
   const PlatformOverride use(platform);
   SortAscending(filled.array, 6);
-  // One block: a key of 8 bytes per element and 8 more to sort the keys
-  // with, then the 256-byte fold table.
-  EXPECT_EQ(platform.allocated, std::vector<std::size_t>{(6 * 16) + 256});
+  // One block for its keys, of no more than 16 bytes an element, given
+  // back before it returns.
+  ASSERT_EQ(platform.allocated.size(), 1U);
+  EXPECT_LE(platform.allocated[0], 6U * 16U);
   EXPECT_EQ(platform.freed.size(), 1U);
   for (std::int32_t i = 1; i <= 6; ++i) {
     const auto same_name = [&](const auto& entry) { return entry.first == Str(filled.array[i]); };

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/directory.h"
@@ -340,22 +339,6 @@ TEST_F(ListingTest, CloseOpenListingClosesOnlyAnOpenSearch) {
   const std::vector<std::string> expected = {"first",  "next 7", "next 7",
                                              "next 7", "next 7", "close 7"};
   EXPECT_EQ(platform.log, expected);
-}
-
-TEST_F(ListingTest, EachThreadHasItsOwnListing) {
-  EXPECT_EQ(Str(ListFirst(Wide(u"*.*"), 0x90, nullptr)), u"dir");
-  std::vector<std::u16string> other;
-  std::thread([&other] {
-    EXPECT_TRUE(ListNext(nullptr).empty());
-    for (WideString name = ListFirst(Wide(u"*.*"), 0x82, nullptr); !name.empty();
-         name = ListNext(nullptr)) {
-      other.push_back(Str(name));
-    }
-  }).join();
-  EXPECT_EQ(other, std::vector<std::u16string>{u"hiddenfile"});
-  EXPECT_EQ(Str(ListNext(nullptr)), u"rodir");
-  EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(), "close 8"), 1);
-  EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(), "close 7"), 0);
 }
 
 // The stored name of a path is the name its search finds, the search

@@ -85,6 +85,20 @@ TEST(TextStorage, ALongValueHasABlockOfItsOwn) {
   EXPECT_EQ(platform.freed, 1U);
 }
 
+// A chunk goes back to the platform that gave it, even when its last value
+// is released after that platform has left its place.
+TEST(TextStorage, AChunkGoesBackToThePlatformThatGaveIt) {
+  CountingPlatform platform;
+  ByteString value;
+  {
+    const PlatformOverride use(platform);
+    value = Bytes("made in place");
+  }
+  ASSERT_EQ(platform.allocated.size(), 1U);
+  value = ByteString{};
+  EXPECT_EQ(platform.freed, 1U);
+}
+
 // A platform put in place is asked for every chunk its values need: when
 // it has no storage, a value cannot be made, even where a chunk of the
 // platform before it has room.

@@ -5,7 +5,8 @@
 namespace tavrel::posix {
 
 namespace {
-thread_local std::uint32_t last_error = 0;
+// One thread: the command's; the console handler sets no code.
+std::uint32_t last_error = 0;
 }  // namespace
 
 std::uint32_t LastError() noexcept { return last_error; }

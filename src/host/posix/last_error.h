@@ -1,4 +1,4 @@
-// The thread's last-error code on POSIX, and the Windows code that stands
+// The process's last-error code on POSIX, and the Windows code that stands
 // for a POSIX errno value.
 #pragma once
 
@@ -22,8 +22,7 @@ inline constexpr std::uint32_t ERROR_CLIPBOARD_NOT_OPEN = 1418;
 // (ERROR_INVALID_FUNCTION).
 std::uint32_t LastErrorFromErrno(int error) noexcept;
 
-// The calling thread's last-error code, as GetLastError and SetLastError
-// see it.
+// The last-error code, as GetLastError and SetLastError see it.
 std::uint32_t LastError() noexcept;
 void SetLastError(std::uint32_t code) noexcept;
 // Sets it to the code that stands for the current errno.

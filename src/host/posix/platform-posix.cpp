@@ -1,9 +1,9 @@
 // The platform layer of the POSIX build: the Windows operations that the
 // host services call, with the same observable results, over POSIX calls.
-// Each failing operation sets the thread's last-error code to the Windows
-// code that stands for its errno (last_error.cpp). The listing, the
-// movable blocks, the clipboard and the control events each have a file of
-// their own; this one forwards to them and holds the simple calls.
+// Each failing operation sets the last-error code to the Windows code that
+// stands for its errno (last_error.cpp). The listing, the movable blocks,
+// the clipboard and the control events each have a file of their own; this
+// one forwards to them and holds the simple calls.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/ascii_case.h"
 #include "host/platform.h"
 #include "host/posix/ansi_code_page.h"
 #include "host/posix/argument_line.h"
@@ -82,11 +83,8 @@ public:
   void CharLowerBuffW(char16_t* units, std::uint32_t count) noexcept override {
     for (std::uint32_t i = 0; i < count; ++i) {
       const char16_t unit = units[i];
-      const bool ascii_capital = unit >= u'A' && unit <= u'Z';
       const bool latin1_capital = unit >= 0xC0 && unit <= 0xDE && unit != 0xD7;
-      if (ascii_capital || latin1_capital) {
-        units[i] = static_cast<char16_t>(unit + 0x20);
-      }
+      units[i] = latin1_capital ? static_cast<char16_t>(unit + 0x20) : AsciiLower(unit);
     }
   }
 
