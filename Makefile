@@ -3,6 +3,7 @@
 #   make install    install it under PREFIX (default /usr/local), staged under DESTDIR
 #   make uninstall  remove what make install put there, for the same PREFIX and DESTDIR
 #   make test       build both builds and run every test
+#   make test-debian13  make test again, in a fresh minimal Debian 13 root
 #   make build      build both builds and their tests without running anything
 #   make powershell install PowerShell 7 for the tests under build/tools
 #   make package    the Debian package and the Windows zip
@@ -27,7 +28,7 @@ RELEASE_DIR := build/release
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all run build test lint format deps deps-run release clean
-.PHONY: install uninstall package sanitize fuzz bench powershell
+.PHONY: install uninstall package sanitize fuzz bench powershell test-debian13
 all: build
 
 # Each installs what is missing when run as root; otherwise it prints the
@@ -81,6 +82,13 @@ test: build lint powershell
 	ctest --preset windows
 	$(MAKE) sanitize
 	$(MAKE) fuzz
+
+# The committed HEAD, cloned into a Debian 13 root made afresh each time
+# (the script says what it brings in beside the minimal system), where make
+# test runs as root from the start, apt-get included.
+test-debian13:
+	@cmake/deps.sh "testing tavrel on Debian 13" git mmdebstrap
+	cmake/test-debian13.sh .
 
 sanitize: deps
 	cmake --preset posix-asan

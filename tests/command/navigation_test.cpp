@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "support/directory_tree.h"
 #include "support/error_state.h"
 #include "support/recording_platform.h"
 #include "support/text_helpers.h"
@@ -64,10 +65,11 @@ TEST_F(NavigationRun, WrapsFromTheLastToTheFirst) {
   EXPECT_EQ(Physical(fs::current_path()), Physical(root_ / "Alpha"));
 }
 
-// A folder whose name begins with a dot is hidden on both builds, so it is
-// not among the listed siblings.
+// A hidden folder is not among the listed siblings, so a run started in one
+// finds no match.
 TEST_F(NavigationRun, NoMatchLeavesTheProcessInTheParentAndTheClipboardAlone) {
   fs::create_directories(root_ / ".hidden");
+  testing::MarkHidden(root_ / ".hidden");
   EXPECT_EQ(RunIn(".hidden"), "Error parsing directory list. Oops\r\n");
   EXPECT_TRUE(platform.clipboard.empty());
   EXPECT_EQ(Physical(fs::current_path()), Physical(root_));

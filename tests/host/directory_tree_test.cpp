@@ -22,6 +22,7 @@ using testing::Garbage;
 using testing::IsZero;
 using testing::kSeparator;
 using testing::ListAll;
+using testing::MarkHidden;
 using testing::Str;
 using testing::TempTree;
 using testing::Wide;
@@ -42,12 +43,15 @@ class TreeListingTest : public DirectoryTest {
 protected:
   void SetUp() override {
     DirectoryTest::SetUp();
-    for (const char16_t* name :
-         {u"Alpha", u"Beta", u"G\u00e4mma \u00fcn\u00ef", u".hidden", u"..odd", u".x", u"Empty"}) {
+    for (const char16_t* name : {u"Alpha", u"Beta", u"G\u00e4mma \u00fcn\u00ef", u"Empty"}) {
       tree.Folder(name);
+    }
+    for (const char16_t* name : {u".hidden", u"..odd", u".x"}) {
+      MarkHidden(tree.Folder(name));
     }
     tree.File("file.txt");
     tree.File(".profile");
+    MarkHidden(tree.root() / ".profile");
     tree.Link("Link", "Alpha");
     tree.Link("FileLink", "file.txt");
 #if TAVREL_HOST_WINDOWS

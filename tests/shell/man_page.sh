@@ -33,7 +33,9 @@ grep -qxE ' +\. /usr/share/tavrel/tavrel\.sh' "$work/page" ||
   fail "the page does not show the line that loads the shell function"
 grep -qxE ' +\. /usr/share/tavrel/tavrel\.ps1' "$work/page" ||
   fail "the page does not show the line that loads the PowerShell function"
-long=$(awk 'length > 80' "$work/page")
+# Widths in characters, not bytes: groff breaks a word with U+2010, three
+# bytes in UTF-8, where older versions used an ASCII hyphen.
+long=$(LC_ALL=C.UTF-8 grep -E '^.{81}' "$work/page" || true)
 [ -z "$long" ] || fail "lines wider than 80 columns: $long"
 
 finish

@@ -26,7 +26,7 @@ grep -qi 'no root' "$readme" && fail "the README promises that no root is needed
 
 # In the README and the developers' guide as code, in the page in bold.
 targets=$({
-  grep -oE '`make [a-z]+' "$readme" "$source_dir/HACKING.md"
+  grep -oE '`make [a-z0-9-]+' "$readme" "$source_dir/HACKING.md"
   grep -oE '^\.BR? "?make [a-z]+' "$source_dir/man/tavrel.1"
 } | sed 's/.*make //' | sort -u)
 [ -n "$targets" ] || fail "found no make target in the docs"

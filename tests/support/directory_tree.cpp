@@ -72,4 +72,12 @@ void TempTree::Link(const fs::path& relative, const fs::path& target) const {
 #endif
 }
 
+void MarkHidden(const fs::path& path) {
+#if TAVREL_HOST_WINDOWS
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN)) << path;
+#else
+  ASSERT_EQ(path.filename().string().front(), '.') << path << " is not hidden on POSIX";
+#endif
+}
+
 }  // namespace tavrel::testing

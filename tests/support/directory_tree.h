@@ -77,6 +77,14 @@ private:
   fs::path root_;
 };
 
+// Makes a test's folder or file one that the build's listing takes as
+// hidden. The POSIX build hides exactly the names that begin with a dot, so
+// there the name must be such a name already; the Windows build follows the
+// hidden attribute, which is set here. Windows shows dot-names, and Wine's
+// versions differ in whether they hide them, so no Windows test may count on
+// the name alone.
+void MarkHidden(const fs::path& path);
+
 // Every test starts with a clear error record and leaves the process's
 // current directory and listing as it found them.
 class DirectoryTest : public ::testing::Test {
