@@ -43,6 +43,8 @@ kill_processes_in_root() {
       [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids="$pids ${pid#/proc/}"
     done
     [ -n "$pids" ] || return 0
+    [ "$signal" = KILL ] ||
+      echo "test-debian13: stopping what still runs in the root (SIG$signal):$pids" >&2
     # shellcheck disable=SC2086 # one word per process
     kill -s "$signal" $pids 2>/dev/null || true
     sleep 2
