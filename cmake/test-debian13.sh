@@ -116,6 +116,11 @@ if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
   cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
   chroot "$root" update-ca-certificates >/dev/null
 fi
+# The root is a mount point of its own, so that its processes see "/" in
+# their mount table: PowerShell finds its modules through the mount that
+# holds them, and without one at "/" it cuts their paths wrong.
+mount_in_root / --bind "$root"
+mount --make-private "$root"
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs sysfs
 mount_in_root /dev --bind /dev
