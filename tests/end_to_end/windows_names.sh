@@ -31,6 +31,16 @@ traced() {
   done
 }
 
+# check_clipboard WHAT NEXT : the clipboard holds the cd command for NEXT
+# as UTF-16 text.
+check_clipboard() {
+  { printf 'cd "..\\%s"' "$2" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
+  # shellcheck disable=SC2086
+  $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
+  cmp -s "$work/clip" "$work/clip_expected" ||
+    fail "$1, clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+}
+
 # check FROM NEXT LINE_START [LINE_BYTES] : runs $tavrel in FROM, its
 # output once to a file and once to a pipe; wants LINE_START (NEXT) as
 # UTF-8 (or LINE_BYTES exactly, CR LF after them), the clipboard text
@@ -55,11 +65,7 @@ check() {
   cmp -s "$work/piped" "$work/expected" ||
     fail "from $from, to a pipe: got $(od -An -tx1 "$work/piped" | tr -s ' \n' ' ')"
 
-  { printf 'cd "..\\%s"' "$next" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
-  # shellcheck disable=SC2086
-  $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
-  cmp -s "$work/clip" "$work/clip_expected" ||
-    fail "from $from, clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+  check_clipboard "from $from" "$next"
 
   local call
   call=$(grep -a -A1 "SetCurrentDirectoryW([0-9a-f]* L\"$(traced "$next" | sed 's/\\/\\\\/g')\")" \
@@ -98,11 +104,7 @@ from_typed() {
   [ "$status" -eq 0 ] || fail "$mode $typed: exit code $status"
   cmp -s "$work/out" "$work/expected" ||
     fail "$mode $typed: got $(od -An -tx1 "$work/out" | tr -s ' \n' ' ')"
-  { printf 'cd "..\\%s"' "$next" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } >"$work/clip_expected"
-  # shellcheck disable=SC2086
-  $runner "$probe" read-text </dev/null >"$work/clip" 2>/dev/null
-  cmp -s "$work/clip" "$work/clip_expected" ||
-    fail "$mode $typed, clipboard: got $(od -An -tx1 "$work/clip" | tr -s ' \n' ' ')"
+  check_clipboard "$mode $typed" "$next"
 }
 from_typed in-folder äpfel Жук "Moving to next directory"
 from_typed in-folder ÄPFEL Жук "Moving to next directory"

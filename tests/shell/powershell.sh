@@ -25,24 +25,7 @@ ps_session_setup "$pwsh" "$shell_files/tavrel.ps1" "$work/bin"
 CR=$'\r'
 NL=$'\n'
 
-# line PREFIX NAME : writes the command's line for NAME into a new file
-# and echoes that file's name.
-line() {
-  local file
-  file=$(mktemp "$work/line.XXXXXX")
-  printf '%s%s)\r\n' "$1" "$2" >"$file"
-  echo "$file"
-}
-moving() { line "Moving to next directory (" "$1"; }
-looping() { line "Looping back to start (" "$1"; }
-
-# True when name A comes before name B in the command's order: bytes,
-# with a to z folded onto A to Z, a prefix before the longer name.
-sorts_before() {
-  local LC_ALL=C
-  local a=${1^^} b=${2^^}
-  [[ $a < $b ]]
-}
+. "$(dirname "$0")/../support/expected_lines.sh"
 
 group_walk() {
   local t=$work/three
