@@ -1,8 +1,12 @@
 // Times whole processes: each command is started with posix_spawn and
-// waited for with wait4, after a warm-up, round by round with the order
-// turned each round, so that drift on a shared machine hits every command
-// alike. The children run with DISPLAY and WAYLAND_DISPLAY removed and
-// their output on /dev/null.
+// waited for with wait4, after a warm-up, round by round in an order
+// shuffled afresh each round (from a fixed seed), so that drift on a
+// shared machine hits every command alike and no command always runs
+// straight after the same other one: in an order merely turned each round,
+// the command listed second nearly always followed the first, finding the
+// folder that the first had just listed warm in the processor's caches.
+// The children run with DISPLAY and WAYLAND_DISPLAY removed and their
+// output on /dev/null.
 //
 //   bench_harness [--time-only] ROUNDS WARMUP { LABEL FOLDER PROGRAM ARGUMENT... ; }...
 //
@@ -28,6 +32,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,11 +192,15 @@ int main(int argc, char** argv) {
     commands.push_back(std::move(command));
   }
   std::vector<char*> environment = QuietEnvironment();
-  const std::size_t count = commands.size();
+  std::vector<Command*> order;
+  for (Command& command : commands) {
+    order.push_back(&command);
+  }
+  std::mt19937 random(20261213);
   for (int round = -warmup; round < rounds; ++round) {
-    for (std::size_t step = 0; step < count; ++step) {
-      Command& command = commands[(step + static_cast<std::size_t>(round + warmup)) % count];
-      if (!RunOnce(command, environment, round >= 0)) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (Command* command : order) {
+      if (!RunOnce(*command, environment, round >= 0)) {
         return 1;
       }
     }

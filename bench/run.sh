@@ -199,7 +199,7 @@ while read -r label median low high peak faults; do
 done <<<"$startup"
 echo
 echo "tavrel: $build/tavrel, the installed build ($(file -b "$build/tavrel" | cut -d, -f1,4))."
-echo "Rounds: $rounds after $warmup warm-up rounds, commands alternated round by round."
+echo "Rounds: $rounds after $warmup warm-up rounds, commands in an order shuffled afresh each round."
 echo "$pinned"
 echo "Faults and peak RSS: one more run of each, read at its exit; allocations: calls of"
 echo "malloc, calloc and realloc that callgrind counts over one run of tavrel, the C library's own included."

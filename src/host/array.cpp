@@ -7,11 +7,11 @@
 //
 // The procedure runs over ranks instead of names (a keyed sort). A name's
 // rank is the sorted position where its group of equal names begins,
-// found from its first eight folded bytes by a radix sort, and by
-// comparing names only where those agree. Ranks compare exactly as the
-// names do, so the procedure makes the same exchanges over them; and a
-// range that holds no two equal names, having one ascending order only,
-// is put in it at once.
+// found from its first eight folded bytes by a radix sort (by comparison
+// alone for a few names), and by comparing names only where those agree.
+// Ranks compare exactly as the names do, so the procedure makes the same
+// exchanges over them; and a range that holds no two equal names, having
+// one ascending order only, is put in it at once.
 #include "host/array.h"
 
 #include <algorithm>
@@ -89,6 +89,12 @@ std::uint32_t* SortByLeadingBits(const std::uint64_t* keys, std::uint32_t* order
   return order;
 }
 
+// Below this many names, comparison puts them in order in fewer steps than
+// the radix sort, whose three passes each clear and sum a table of 2,048
+// counts (callgrind: the two cost the same at about 1,000 names), and a
+// run over a few names leaves the tables' 24 KiB of stack untouched.
+constexpr std::uint32_t kRadixMinimum = 1024;
+
 // Replaces each name's key by its rank, the sorted position where its
 // group of equal names begins: ranks compare as the names do, and equal
 // names have equal ranks. order and scratch hold count positions each;
@@ -99,18 +105,22 @@ std::uint32_t* Rank(const ByteString* names, std::uint64_t* keys, std::uint32_t*
   for (std::uint32_t k = 0; k < count; ++k) {
     order[k] = k;
   }
-  order = SortByLeadingBits(keys, order, scratch, count);
-  // Names that agree in the leading bits are few together, unless they
-  // share a long beginning; they are put in order by comparison.
   const auto before = [names, keys](std::uint32_t x, std::uint32_t y) {
     return keys[x] != keys[y] ? keys[x] < keys[y] : Before(names[x], names[y], kKeyBytes);
   };
-  for (std::uint32_t first = 0, end = 1; first < count; first = end++) {
-    while (end < count && LeadingBits(keys[order[end]]) == LeadingBits(keys[order[first]])) {
-      ++end;
-    }
-    if (end - first > 1) {
-      std::sort(order + first, order + end, before);
+  if (count < kRadixMinimum) {
+    std::sort(order, order + count, before);
+  } else {
+    order = SortByLeadingBits(keys, order, scratch, count);
+    // Names that agree in the leading bits are few together, unless they
+    // share a long beginning; they are put in order by comparison.
+    for (std::uint32_t first = 0, end = 1; first < count; first = end++) {
+      while (end < count && LeadingBits(keys[order[end]]) == LeadingBits(keys[order[first]])) {
+        ++end;
+      }
+      if (end - first > 1) {
+        std::sort(order + first, order + end, before);
+      }
     }
   }
   std::uint32_t group = 0;

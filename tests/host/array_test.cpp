@@ -534,17 +534,19 @@ Names CasingsOf(const std::string& name, std::size_t count, std::mt19937& random
 TEST_F(SortTest, EveryInputComesOutInTheOrderOfThePlainProcedure) {
   std::mt19937 random(20240611);
   std::vector<std::pair<std::string, Names>> inputs;
-  std::uniform_int_distribution<std::size_t> size(1, 600);
+  std::uniform_int_distribution<std::size_t> size(1, 2000);
   for (int round = 0; round < 200; ++round) {
     inputs.emplace_back("tie-heavy round " + std::to_string(round),
                         RandomNames(random, size(random)));
   }
+  inputs.emplace_back("distinct, few", DistinctNames(random, 300));
   inputs.emplace_back("tie-heavy, full size", RandomNames(random, MaxSiblings));
   inputs.emplace_back("distinct, full size", DistinctNames(random, MaxSiblings));
   inputs.emplace_back("shared prefixes", SharedPrefixNames(random, 5000, 5000));
   inputs.emplace_back("shared prefixes, repeated", SharedPrefixNames(random, 5000, 1500));
   inputs.emplace_back("all equal", Names(MaxSiblings, "same"));
   inputs.emplace_back("one name in many casings", CasingsOf("siblings", 256, random));
+  inputs.emplace_back("one name in many casings, more", CasingsOf("siblings", 3000, random));
   inputs.emplace_back("bytes beside the letters", BoundaryByteNames(random, 4000));
   inputs.emplace_back("dated, full size", DatedNames(random, MaxSiblings));
   for (const char* what : {"tie-heavy", "distinct"}) {
