@@ -16,7 +16,7 @@ if [[ -n ${2-} ]]; then
   windows=$(cd "$2" && pwd)
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${ROUNDS:-21}
+rounds=${ROUNDS:-51}
 warmup=${WARMUP:-3}
 seed=20261211
 root=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-bench.XXXXXX")
