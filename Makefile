@@ -102,14 +102,16 @@ FUZZ_TARGETS := command_line fields conversion lower_case sort
 fuzz: deps
 	cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz -j2
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build/fuzz/corpus/$$t; \
-	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
-	  build/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t fuzz/corpus/$$t \
-	    2>build/fuzz/$$t.log || { tail -n 40 build/fuzz/$$t.log; exit 1; }; \
-	  grep -E '^stat::number_of_executed_units' build/fuzz/$$t.log; \
-	done
+	@$(MAKE) -j2 $(addprefix fuzz-,$(FUZZ_TARGETS))
+
+# One target's run, two at a time under make fuzz: each prints one line
+# when it ends, or its log's end when it found a fault.
+fuzz-%:
+	@mkdir -p build/fuzz/corpus/$*
+	@build/fuzz/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/$*- build/fuzz/corpus/$* fuzz/corpus/$* \
+	  2>build/fuzz/$*.log || { tail -n 40 build/fuzz/$*.log; exit 1; }
+	@echo "fuzz_$*: $(FUZZ_SECONDS) s, $$(grep -E '^stat::number_of_executed_units' build/fuzz/$*.log)"
 
 lint: deps
 	clang-format-19 --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
