@@ -51,11 +51,7 @@ group_names() {
     i=$((i + 1))
     parent=$work/names/$i
     mkdir -p "$parent/Base" "$parent/$name"
-    if sorts_before Base "$name"; then
-      into=$(moving "$name") out=$(looping Base)
-    else
-      into=$(looping "$name") out=$(moving Base)
-    fi
+    walk_lines Base "$name"
     ps_session "$parent/Base" 2
     ps_check "into name $i $(printf %q "$name")" 1 "$into" "$parent/$name" 0
     ps_check "out of name $i $(printf %q "$name")" 2 "$out" "$parent/Base" 0

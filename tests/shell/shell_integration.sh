@@ -209,11 +209,7 @@ group_names() {
     base=Base
     mkdir -p "$parent/$base" "$parent/$name"
     local into out
-    if sorts_before "$base" "$name"; then
-      into=$(moving "$name") out=$(looping "$base")
-    else
-      into=$(looping "$name") out=$(moving "$base")
-    fi
+    walk_lines "$base" "$name"
     session "$parent/$base" 2
     check_step "into name $i $(printf %q "$name")" 1 "$into" "$parent/$name" 0
     check_step "out of name $i $(printf %q "$name")" 2 "$out" "$parent/$base" 0

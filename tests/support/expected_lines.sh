@@ -19,3 +19,13 @@ sorts_before() {
   local a=${1^^} b=${2^^}
   [[ $a < $b ]]
 }
+
+# walk_lines FROM TO : sets into to the line that names TO, the only other
+# sibling, when run in FROM, and out to the line that names FROM from TO.
+walk_lines() {
+  if sorts_before "$1" "$2"; then
+    into=$(moving "$2") out=$(looping "$1")
+  else
+    into=$(looping "$2") out=$(moving "$1")
+  fi
+}
