@@ -451,25 +451,29 @@ prompt_session() {
     <"$work/prompt.in" >"$work/prompt.out" 2>&1 &
   local typing
   exec {typing}>"$work/prompt.in"
+  # A shell that ends early leaves the pipe without a reader: typing into
+  # it then fails, and the checks below show what the terminal got.
+  trap '' PIPE
   prompts() { LC_ALL=C grep -aoF 'READY> ' "$work/prompt.out" | wc -l; }
   # type_line LINE [AGAIN] : types LINE, again each second with AGAIN,
   # until one more prompt shows; at most a minute.
   type_line() {
     local seen tries=0
     seen=$(prompts)
-    printf '%s\n' "$1" >&"$typing"
+    printf '%s\n' "$1" >&"$typing" 2>/dev/null
     while [ "$(prompts)" -le "$seen" ] && [ "$tries" -lt 600 ]; do
       sleep 0.1
       tries=$((tries + 1))
-      [ -n "${2-}" ] && [ $((tries % 10)) -eq 0 ] && printf '%s\n' "$1" >&"$typing"
+      [ -n "${2-}" ] && [ $((tries % 10)) -eq 0 ] && printf '%s\n' "$1" >&"$typing" 2>/dev/null
     done
   }
   type_line "$setup" again
   type_line tavrel
   type_line "/bin/pwd -P >'$work/prompt.where'"
-  printf 'exit\n' >&"$typing"
+  printf 'exit\n' >&"$typing" 2>/dev/null
   exec {typing}>&-
   wait
+  trap - PIPE
   grep -aqF "Looping back to start ($shown)" "$work/prompt.out" ||
     fail "at the prompt: the line is not on the terminal: $(show <"$work/prompt.out")"
   LC_ALL=C grep -aqF $'PWNED\a' "$work/prompt.out" && fail "at the prompt: the name reached the terminal as it is"
